@@ -14,6 +14,7 @@ PACOTES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-open-sans fonts-material-design-icons-iconfont
   iproute2 util-linux xvfb xauth
+  dnsmasq isc-dhcp-client busybox iputils-ping iperf3 arp-scan openssl ca-certificates python3
 )
 
 como_root() {
