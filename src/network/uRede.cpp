@@ -61,7 +61,55 @@ bool PartesIPv4(const QString& ATexto, uint32_t& AValor)
     AValor = valor;
     return true;
 }
+// Installed once at start-up, before any worker runs; tests swap it between cases.
+std::shared_ptr<IInventarioAdaptadores>& InventarioInstalado()
+{
+    static std::shared_ptr<IInventarioAdaptadores> inventario;
+    return inventario;
+}
 } // namespace
+
+void InstalarInventario(std::shared_ptr<IInventarioAdaptadores> AInventario)
+{
+    InventarioInstalado() = std::move(AInventario);
+}
+
+TListaAdaptadores ListarAdaptadores()
+{
+    const auto& inventario = InventarioInstalado();
+    if (!inventario)
+        return {};
+    TListaAdaptadores lista = inventario->Ler();
+    OrdenarAdaptadores(lista);
+    return lista;
+}
+
+std::optional<TAdaptador> BuscarAdaptador(const QString& ANome)
+{
+    TListaAdaptadores lista = ListarAdaptadores();
+    for (TAdaptador& adaptador : lista)
+        if (MesmoNome(adaptador.Nome, ANome))
+            return std::move(adaptador);
+    return std::nullopt;
+}
+
+QString AdaptadorPreferido(const TListaAdaptadores& ALista)
+{
+    if (ALista.empty())
+        return {};
+    const auto& inventario = InventarioInstalado();
+    if (const auto indice = inventario ? inventario->InterfaceDaRota(QStringLiteral("8.8.8.8")) : std::nullopt)
+        for (const TAdaptador& adaptador : ALista)
+            if (adaptador.IfIndex == *indice)
+                return adaptador.Nome;
+    return ALista.front().Nome;
+}
+
+TEstatisticasPlaca LerEstatisticas(uint32_t AIfIndex)
+{
+    const auto& inventario = InventarioInstalado();
+    return inventario ? inventario->Estatisticas(AIfIndex) : TEstatisticasPlaca{};
+}
 
 TConfigIP TConfigIP::Automatica()
 {

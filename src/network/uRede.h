@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -86,6 +87,30 @@ struct TEstatisticasPlaca
     uint64_t Erros = 0;
     bool Valido = false;
 };
+
+/// @brief The system's view of the adapters. The platform layer implements it; tests install fakes.
+/// Reading must never wait on the network: the main window asks every 5 seconds.
+class IInventarioAdaptadores
+{
+public:
+    virtual ~IInventarioAdaptadores() = default;
+    /// Every kept adapter, in the order the system reports them.
+    virtual TListaAdaptadores Ler() = 0;
+    /// The interface index of the route towards ADestino, without sending anything.
+    virtual std::optional<uint32_t> InterfaceDaRota(const QString& ADestino) = 0;
+    virtual TEstatisticasPlaca Estatisticas(uint32_t AIfIndex) = 0;
+};
+
+/// Installs the inventory the operations below use (the platform's at start-up, fakes in tests).
+void InstalarInventario(std::shared_ptr<IInventarioAdaptadores> AInventario);
+
+/// A new sorted list; empty when the system cannot be asked.
+TListaAdaptadores ListarAdaptadores();
+/// The adapter named ANome (any letter case), read afresh; none when absent.
+std::optional<TAdaptador> BuscarAdaptador(const QString& ANome);
+/// The name of the adapter that carries the route to the internet, else the first one's.
+QString AdaptadorPreferido(const TListaAdaptadores& ALista);
+TEstatisticasPlaca LerEstatisticas(uint32_t AIfIndex);
 
 // IPv4 helpers on dotted texts.
 bool IPValido(const QString& ATexto);

@@ -209,3 +209,71 @@ TEST(TConfigIP, ComparacoesPorModoEnderecoEDns)
     automatica.Dns1 = "1.1.1.1";
     EXPECT_TRUE(automatica.MesmoDns(TConfigIP::Automatica())) << "automatic DNS ignores the texts";
 }
+
+namespace
+{
+class TInventarioFalso : public IInventarioAdaptadores
+{
+public:
+    TListaAdaptadores Lista;
+    std::optional<uint32_t> Rota;
+
+    TListaAdaptadores Ler() override { return Lista; }
+    std::optional<uint32_t> InterfaceDaRota(const QString&) override { return Rota; }
+    TEstatisticasPlaca Estatisticas(uint32_t AIfIndex) override
+    {
+        TEstatisticasPlaca estatisticas;
+        estatisticas.BytesRecebidos = AIfIndex;
+        estatisticas.Valido = true;
+        return estatisticas;
+    }
+};
+
+class Inventario : public ::testing::Test
+{
+protected:
+    std::shared_ptr<TInventarioFalso> FFalso = std::make_shared<TInventarioFalso>();
+
+    void SetUp() override
+    {
+        TAdaptador wifi = Adaptador("Wi-Fi", true, "");
+        wifi.IfIndex = 3;
+        TAdaptador cabo = Adaptador("Ethernet", true, "10.0.0.1");
+        cabo.IfIndex = 2;
+        FFalso->Lista = {wifi, cabo};
+        InstalarInventario(FFalso);
+    }
+    void TearDown() override { InstalarInventario(nullptr); }
+};
+} // namespace
+
+TEST_F(Inventario, ListaOrdenadaEBuscaSemDiferencaDeCaixa)
+{
+    const TListaAdaptadores lista = ListarAdaptadores();
+    ASSERT_EQ(lista.size(), 2u);
+    EXPECT_EQ(lista[0].Nome, "Ethernet");
+
+    const auto encontrado = BuscarAdaptador("wi-fi");
+    ASSERT_TRUE(encontrado.has_value());
+    EXPECT_EQ(encontrado->IfIndex, 3u);
+    EXPECT_FALSE(BuscarAdaptador("Bluetooth").has_value());
+    EXPECT_EQ(LerEstatisticas(7).BytesRecebidos, 7u);
+}
+
+TEST_F(Inventario, PreferidoEhODaRotaSenaoOPrimeiro)
+{
+    const TListaAdaptadores lista = ListarAdaptadores();
+    FFalso->Rota = 3;
+    EXPECT_EQ(AdaptadorPreferido(lista), "Wi-Fi");
+    FFalso->Rota = 99;
+    EXPECT_EQ(AdaptadorPreferido(lista), "Ethernet");
+    FFalso->Rota.reset();
+    EXPECT_EQ(AdaptadorPreferido(lista), "Ethernet");
+    EXPECT_EQ(AdaptadorPreferido({}), "");
+}
+
+TEST(InventarioAusente, ListaVaziaEContadoresInvalidos)
+{
+    EXPECT_TRUE(ListarAdaptadores().empty());
+    EXPECT_FALSE(LerEstatisticas(1).Valido);
+}
