@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+
+#include <QString>
+#include <QStringList>
+
+// The translation lookup: texts are written in Portuguese and translated when shown.
+
+/// The ordered design texts of the program plus their texts in the current language.
+/// An entry's position is its identity across languages.
+class TLexico
+{
+public:
+    explicit TLexico(QStringList ATextosDeProjeto);
+
+    /// The lexicon built into the program (the resource ":/shell/lexico.txt").
+    static TLexico DoPrograma();
+
+    int Quantidade() const;
+    QString TextoDeProjeto(int AIndice) const;
+    /// The entry in the current language; the design text when it has no translation.
+    QString TextoAtual(int AIndice) const;
+    /// The display name of the current language; empty while in Portuguese.
+    QString NomeDoIdioma() const;
+
+    /// Loads a language file; on failure returns the reason and keeps the current language.
+    /// Returns an empty text on success.
+    QString CarregarIdioma(const QString& ACaminho);
+    /// Back to the design language.
+    void UsarPortugues();
+
+private:
+    QStringList FProjeto;
+    QStringList FAtual;
+    QString FNomeDoIdioma;
+};
+
+/// The named message texts, set by IniciarTextos from the installed lexicon.
+struct TTextos
+{
+    QString Titulo;
+    QString Sim;
+    QString Nao;
+    QString DesejaFechar;
+    QString SelecionePlaca;
+    QString ErroAoAtualizarIP;
+    QString SemConexao;
+    QString AtalhoCriado;
+    QString Ajuda;
+    QString Versao;
+    QString OQueEEnderecoIP;
+    QString AcessarPolitica;
+    QString Fechar;
+    QString Creditos;
+    QString EnderecoDoArtigo;
+};
+
+/// The process-wide named message texts (design texts until IniciarTextos is called).
+const TTextos& Textos();
+
+/// Returns ATexto in the current language; unchanged when no lexicon is installed, the
+/// text is empty or no entry matches exactly (case-sensitive; the first match wins).
+QString Traduzir(const QString& ATexto);
+
+/// Installs ALexicon for Traduzir and refreshes every named message text.
+/// Called again after every language change.
+void IniciarTextos(std::shared_ptr<const TLexico> ALexicon);
