@@ -1,0 +1,470 @@
+#include "storage/uPerfis.h"
+
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include "shell/uTraducao.h"
+#include "storage/uBanco.h"
+
+namespace
+{
+const char* const CriarTabela =
+    "CREATE TABLE IF NOT EXISTS ENDERECOS (Descricao VARCHAR(50) NOT NULL PRIMARY KEY, "
+    "EnderecoIP VARCHAR(15), Mascara VARCHAR(15), Gateway VARCHAR(15), Dns1 VARCHAR(15), "
+    "Dns2 VARCHAR(15), UltimoUso VARCHAR(20), Icone VARCHAR(20))";
+const char* const ExcluirPorNome = "DELETE FROM ENDERECOS WHERE Descricao = :N COLLATE NOCASE";
+const QString SemEndereco = QStringLiteral("0.0.0.0");
+
+// An exchange file is a few kilobytes; anything this large is refused before it is read.
+constexpr qint64 TamanhoMaximoArquivo = 16 * 1024 * 1024;
+
+std::string Utf8(const QString& ATexto)
+{
+    return ATexto.toStdString();
+}
+
+// Trims leading and trailing characters with codes 0 to 32.
+QString Aparar(const QString& ATexto)
+{
+    qsizetype inicio = 0;
+    qsizetype fim = ATexto.size();
+    while (inicio < fim && ATexto.at(inicio).unicode() <= 32)
+        ++inicio;
+    while (fim > inicio && ATexto.at(fim - 1).unicode() <= 32)
+        --fim;
+    return ATexto.mid(inicio, fim - inicio);
+}
+
+// SQLite's NOCASE folds ASCII letters only; the rename test must agree with it.
+bool IguaisSemCaixaAscii(const QString& A, const QString& B)
+{
+    if (A.size() != B.size())
+        return false;
+    for (qsizetype i = 0; i < A.size(); ++i)
+    {
+        char16_t a = A.at(i).unicode();
+        char16_t b = B.at(i).unicode();
+        if (a >= u'A' && a <= u'Z')
+            a = a - u'A' + u'a';
+        if (b >= u'A' && b <= u'Z')
+            b = b - u'A' + u'a';
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+QString TextoDaColuna(const SQLite::Statement& AConsulta, const char* ANome)
+{
+    return QString::fromUtf8(AConsulta.getColumn(ANome).getText());
+}
+
+QString SemEnderecoNulo(const QString& AEndereco)
+{
+    return AEndereco == SemEndereco ? QString() : AEndereco;
+}
+
+TPerfil PerfilDaLinha(const SQLite::Statement& AConsulta)
+{
+    TPerfil perfil;
+    perfil.Nome = Aparar(TextoDaColuna(AConsulta, "Descricao"));
+    TConfigIP& config = perfil.Config;
+    config.IP = Aparar(TextoDaColuna(AConsulta, "EnderecoIP"));
+    config.Modo = config.IP.isEmpty() || config.IP == SemEndereco ? miAutomatico : miManual;
+    config.Mascara = Aparar(TextoDaColuna(AConsulta, "Mascara"));
+    config.Gateway = SemEnderecoNulo(Aparar(TextoDaColuna(AConsulta, "Gateway")));
+    config.Dns1 = SemEnderecoNulo(Aparar(TextoDaColuna(AConsulta, "Dns1")));
+    config.Dns2 = SemEnderecoNulo(Aparar(TextoDaColuna(AConsulta, "Dns2")));
+    config.DnsAutomatico = config.Dns1.isEmpty();
+    perfil.UltimoUso = LerDataHora(Aparar(TextoDaColuna(AConsulta, "UltimoUso")));
+    perfil.Icone = TextoDaColuna(AConsulta, "Icone");
+    return perfil;
+}
+
+// The column values of a profile: addresses only for a fixed one, DNS only when chosen.
+struct TLinhaPerfil
+{
+    std::string Descricao, EnderecoIP, Mascara, Gateway, Dns1, Dns2, UltimoUso, Icone;
+};
+
+TLinhaPerfil LinhaDoPerfil(const TPerfil& APerfil)
+{
+    const TConfigIP& config = APerfil.Config;
+    TLinhaPerfil linha;
+    linha.Descricao = Utf8(APerfil.Nome);
+    if (config.Modo == miManual)
+    {
+        linha.EnderecoIP = Utf8(config.IP);
+        linha.Mascara = Utf8(config.Mascara);
+        linha.Gateway = Utf8(config.Gateway);
+    }
+    if (!config.DnsAutomatico)
+    {
+        linha.Dns1 = Utf8(config.Dns1);
+        linha.Dns2 = Utf8(config.Dns2);
+    }
+    linha.UltimoUso = Utf8(TextoDataHora(APerfil.UltimoUso));
+    linha.Icone = Utf8(APerfil.Icone);
+    return linha;
+}
+
+void ExcluirNome(SQLite::Database& AConexao, const QString& ANome)
+{
+    SQLite::Statement exclusao(AConexao, ExcluirPorNome);
+    exclusao.bind(":N", Utf8(ANome));
+    exclusao.exec();
+}
+
+QString ComArquivo(const QString& AModelo, const QString& AArquivo)
+{
+    return Traduzir(AModelo).replace(QLatin1String("%s"), QDir::toNativeSeparators(AArquivo));
+}
+
+std::runtime_error Erro(const QString& AMensagem)
+{
+    return std::runtime_error(Utf8(AMensagem));
+}
+
+std::runtime_error ErroSemPerfis()
+{
+    return Erro(Traduzir(QStringLiteral("O arquivo não contém perfis do Talvane.")));
+}
+
+std::runtime_error ErroDeLeitura(const QString& AArquivo, const QString& ADetalhe)
+{
+    QString mensagem = ComArquivo(QStringLiteral("Não foi possível ler o arquivo %s."), AArquivo);
+    if (!ADetalhe.isEmpty())
+        mensagem += QLatin1Char('\n') + ADetalhe;
+    return Erro(mensagem);
+}
+
+// ----- Writing the exchange file -----
+
+QString JsonTexto(const QString& ATexto)
+{
+    QString saida;
+    saida.reserve(ATexto.size() + 2);
+    saida += QLatin1Char('"');
+    for (const QChar c : ATexto)
+    {
+        switch (c.unicode())
+        {
+        case u'"': saida += QLatin1String("\\\""); break;
+        case u'\\': saida += QLatin1String("\\\\"); break;
+        case u'\b': saida += QLatin1String("\\b"); break;
+        case u'\f': saida += QLatin1String("\\f"); break;
+        case u'\n': saida += QLatin1String("\\n"); break;
+        case u'\r': saida += QLatin1String("\\r"); break;
+        case u'\t': saida += QLatin1String("\\t"); break;
+        default:
+            if (c.unicode() < 0x20)
+                saida += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                saida += c;
+        }
+    }
+    saida += QLatin1Char('"');
+    return saida;
+}
+
+QString JsonLogico(bool AValor)
+{
+    return AValor ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// One profile object at the indentation of an element of "perfis".
+QString JsonPerfil(const TPerfil& APerfil)
+{
+    const TConfigIP& config = APerfil.Config;
+    const std::pair<const char*, QString> membros[] = {
+        {"nome", JsonTexto(APerfil.Nome)},
+        {"automatico", JsonLogico(config.Modo == miAutomatico)},
+        {"ip", JsonTexto(config.IP)},
+        {"mascara", JsonTexto(config.Mascara)},
+        {"gateway", JsonTexto(config.Gateway)},
+        {"dnsAutomatico", JsonLogico(config.DnsAutomatico)},
+        {"dns1", JsonTexto(config.Dns1)},
+        {"dns2", JsonTexto(config.Dns2)},
+        {"icone", JsonTexto(APerfil.Icone)},
+    };
+    QStringList linhas;
+    for (const auto& [chave, valor] : membros)
+        linhas << QStringLiteral("      \"%1\": %2").arg(QLatin1String(chave), valor);
+    return QStringLiteral("    {\n") + linhas.join(QStringLiteral(",\n")) + QStringLiteral("\n    }");
+}
+
+// The exchange document, indented by two spaces per level, members in their fixed order.
+QString JsonDocumento(const TListaPerfis& APerfis)
+{
+    QString texto = QStringLiteral("{\n  \"aplicativo\": \"Talvane\",\n  \"versao\": 1,\n  \"perfis\": ");
+    if (APerfis.empty())
+        return texto + QStringLiteral("[]\n}\n");
+    QStringList objetos;
+    for (const TPerfil& perfil : APerfis)
+        objetos << JsonPerfil(perfil);
+    return texto + QStringLiteral("[\n") + objetos.join(QStringLiteral(",\n")) + QStringLiteral("\n  ]\n}\n");
+}
+
+// ----- Reading the exchange file -----
+
+QByteArray LerArquivoLimitado(const QString& AArquivo)
+{
+    const QFileInfo info(AArquivo);
+    // Opening a pipe or a device could block or never end.
+    if (info.exists() && !info.isFile())
+        throw ErroDeLeitura(AArquivo, QString());
+    if (info.size() > TamanhoMaximoArquivo)
+        throw ErroSemPerfis();
+
+    QFile arquivo(AArquivo);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw ErroDeLeitura(AArquivo, arquivo.errorString());
+    const QByteArray bytes = arquivo.read(TamanhoMaximoArquivo + 1);
+    if (arquivo.error() != QFileDevice::NoError)
+        throw ErroDeLeitura(AArquivo, arquivo.errorString());
+    if (bytes.size() > TamanhoMaximoArquivo)
+        throw ErroSemPerfis();
+    return bytes;
+}
+
+// A byte-order mark chooses the encoding and is skipped; without one the text is UTF-8.
+QString DecodificarTexto(const QByteArray& ABytes)
+{
+    struct TMarca
+    {
+        QByteArrayView Bytes;
+        QStringConverter::Encoding Codificacao;
+    };
+    const TMarca marcas[] = {
+        {"\xEF\xBB\xBF", QStringConverter::Utf8},
+        {"\xFF\xFE", QStringConverter::Utf16LE},
+        {"\xFE\xFF", QStringConverter::Utf16BE},
+    };
+    for (const TMarca& marca : marcas)
+    {
+        if (ABytes.startsWith(marca.Bytes))
+        {
+            QStringDecoder decodificador(marca.Codificacao, QStringConverter::Flag::Stateless);
+            return decodificador.decode(ABytes.mid(marca.Bytes.size()));
+        }
+    }
+    QStringDecoder decodificador(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    return decodificador.decode(ABytes);
+}
+
+QJsonArray PerfisDoTexto(const QString& ATexto)
+{
+    QJsonParseError erro{};
+    const QJsonDocument documento = QJsonDocument::fromJson(ATexto.toUtf8(), &erro);
+    if (erro.error != QJsonParseError::NoError || !documento.isObject())
+        throw ErroSemPerfis();
+    const QJsonValue perfis = documento.object().value(QLatin1String("perfis"));
+    if (!perfis.isArray())
+        throw ErroSemPerfis();
+    return perfis.toArray();
+}
+
+QString TextoOuPadrao(const QJsonObject& AObjeto, const char* AChave)
+{
+    const QJsonValue valor = AObjeto.value(QLatin1String(AChave));
+    return valor.isString() ? valor.toString() : QString();
+}
+
+bool LogicoOuPadrao(const QJsonObject& AObjeto, const char* AChave, bool APadrao)
+{
+    const QJsonValue valor = AObjeto.value(QLatin1String(AChave));
+    return valor.isBool() ? valor.toBool() : APadrao;
+}
+
+// The profile an element describes, or nothing when the element is skipped.
+std::optional<TPerfil> PerfilDoElemento(const QJsonValue& AElemento)
+{
+    if (!AElemento.isObject())
+        return std::nullopt;
+    const QJsonObject objeto = AElemento.toObject();
+    TPerfil perfil;
+    perfil.Nome = TextoOuPadrao(objeto, "nome");
+    if (perfil.Nome.isEmpty())
+        return std::nullopt;
+    TConfigIP& config = perfil.Config;
+    config.Modo = LogicoOuPadrao(objeto, "automatico", false) ? miAutomatico : miManual;
+    config.IP = TextoOuPadrao(objeto, "ip");
+    config.Mascara = TextoOuPadrao(objeto, "mascara");
+    config.Gateway = TextoOuPadrao(objeto, "gateway");
+    config.DnsAutomatico = LogicoOuPadrao(objeto, "dnsAutomatico", true);
+    config.Dns1 = TextoOuPadrao(objeto, "dns1");
+    config.Dns2 = TextoOuPadrao(objeto, "dns2");
+    perfil.Icone = TextoOuPadrao(objeto, "icone");
+    if (config.Modo == miManual && (!IPValido(config.IP) || !MascaraValida(config.Mascara)))
+        return std::nullopt;
+    return perfil;
+}
+} // namespace
+
+TRepositorioPerfis::TRepositorioPerfis(const QString& ABanco, std::chrono::milliseconds AEspera)
+{
+    try
+    {
+        FConexao = std::make_unique<SQLite::Database>(QFile::encodeName(ABanco).toStdString(),
+                                                      SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
+                                                      static_cast<int>(AEspera.count()));
+        AtualizarEsquema();
+    }
+    catch (const SQLite::Exception& erro)
+    {
+        // SQLite's own words ("file is not a database", "database is locked") do not say which
+        // file; the caller shows this message as it is.
+        const QString mensagem =
+            ComArquivo(QStringLiteral("Não foi possível abrir o banco de dados %s."), ABanco) +
+            QLatin1Char('\n') + QString::fromUtf8(erro.what());
+        throw SQLite::Exception(Utf8(mensagem), erro.getErrorCode());
+    }
+}
+
+TRepositorioPerfis::~TRepositorioPerfis() = default;
+
+SQLite::Database& TRepositorioPerfis::Conexao() const
+{
+    return *FConexao;
+}
+
+// Older databases lack the last two columns; one transaction keeps the file as it was if
+// any step fails.
+void TRepositorioPerfis::AtualizarEsquema()
+{
+    SQLite::Transaction transacao(*FConexao);
+    FConexao->exec(CriarTabela);
+
+    QStringList colunas;
+    SQLite::Statement info(*FConexao, "PRAGMA table_info(ENDERECOS)");
+    while (info.executeStep())
+        colunas << QString::fromUtf8(info.getColumn("name").getText());
+    info.reset();
+
+    if (!colunas.contains(QLatin1String("UltimoUso"), Qt::CaseInsensitive))
+        FConexao->exec("ALTER TABLE ENDERECOS ADD COLUMN UltimoUso VARCHAR(20)");
+    if (!colunas.contains(QLatin1String("Icone"), Qt::CaseInsensitive))
+        FConexao->exec("ALTER TABLE ENDERECOS ADD COLUMN Icone VARCHAR(20)");
+    transacao.commit();
+}
+
+TListaPerfis TRepositorioPerfis::Listar() const
+{
+    TListaPerfis perfis;
+    SQLite::Statement consulta(*FConexao, "SELECT * FROM ENDERECOS ORDER BY UltimoUso DESC, Descricao");
+    while (consulta.executeStep())
+        perfis.push_back(PerfilDaLinha(consulta));
+    return perfis;
+}
+
+bool TRepositorioPerfis::Existe(const QString& ANome) const
+{
+    SQLite::Statement consulta(*FConexao,
+                               "SELECT COUNT(*) FROM ENDERECOS WHERE Descricao = :N COLLATE NOCASE");
+    consulta.bind(":N", Utf8(ANome));
+    consulta.executeStep();
+    return consulta.getColumn(0).getInt64() > 0;
+}
+
+void TRepositorioPerfis::Salvar(const TPerfil& APerfil, const QString& ANomeAnterior)
+{
+    const TLinhaPerfil linha = LinhaDoPerfil(APerfil);
+
+    // Rolled back by the destructor unless committed, so a failed rename keeps the old row.
+    SQLite::Transaction transacao(*FConexao);
+    if (!ANomeAnterior.isEmpty() && !IguaisSemCaixaAscii(ANomeAnterior, APerfil.Nome))
+        ExcluirNome(*FConexao, ANomeAnterior);
+    // A stored name that differs only in letter case gives way to the new spelling.
+    ExcluirNome(*FConexao, APerfil.Nome);
+
+    SQLite::Statement insercao(*FConexao,
+                               "INSERT OR REPLACE INTO ENDERECOS (Descricao, EnderecoIP, Mascara, "
+                               "Gateway, Dns1, Dns2, UltimoUso, Icone) "
+                               "VALUES (:D, :IP, :M, :G, :D1, :D2, :U, :I)");
+    insercao.bind(":D", linha.Descricao);
+    insercao.bind(":IP", linha.EnderecoIP);
+    insercao.bind(":M", linha.Mascara);
+    insercao.bind(":G", linha.Gateway);
+    insercao.bind(":D1", linha.Dns1);
+    insercao.bind(":D2", linha.Dns2);
+    insercao.bind(":U", linha.UltimoUso);
+    insercao.bind(":I", linha.Icone);
+    insercao.exec();
+    transacao.commit();
+}
+
+void TRepositorioPerfis::Excluir(const QString& ANome)
+{
+    ExcluirNome(*FConexao, ANome);
+}
+
+void TRepositorioPerfis::MarcarUso(const QString& ANome)
+{
+    SQLite::Statement atualizacao(
+        *FConexao, "UPDATE ENDERECOS SET UltimoUso = :U WHERE Descricao = :N COLLATE NOCASE");
+    atualizacao.bind(":U", Utf8(TextoDataHora(QDateTime::currentDateTime())));
+    atualizacao.bind(":N", Utf8(ANome));
+    atualizacao.exec();
+}
+
+void TRepositorioPerfis::Exportar(const QString& AArquivo) const
+{
+    const QByteArray conteudo = QByteArray("\xEF\xBB\xBF") + JsonDocumento(Listar()).toUtf8();
+
+    // The file appears only once completely written; a failure leaves the old one in place.
+    QSaveFile arquivo(AArquivo);
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() ||
+        !arquivo.commit())
+    {
+        const QString mensagem =
+            ComArquivo(QStringLiteral("Não foi possível gravar o arquivo %s."), AArquivo) +
+            QLatin1Char('\n') + arquivo.errorString();
+        throw Erro(mensagem);
+    }
+}
+
+int TRepositorioPerfis::Importar(const QString& AArquivo)
+{
+    const QJsonArray elementos = PerfisDoTexto(DecodificarTexto(LerArquivoLimitado(AArquivo)));
+    int quantidade = 0;
+    for (const QJsonValue& elemento : elementos)
+    {
+        const std::optional<TPerfil> perfil = PerfilDoElemento(elemento);
+        if (!perfil)
+            continue;
+        Salvar(*perfil);
+        ++quantidade;
+    }
+    return quantidade;
+}
+
+QString TextoUltimoUso(const QDateTime& AUltimoUso, const QDateTime& AAgora)
+{
+    if (!AUltimoUso.isValid())
+        return Traduzir(QStringLiteral("Ainda não usado"));
+
+    const QDateTime usado = AUltimoUso.toLocalTime();
+    const qint64 dias = std::abs(usado.date().daysTo(AAgora.toLocalTime().date()));
+    if (dias == 0)
+    {
+        return Traduzir(QStringLiteral("Aplicado hoje às %s"))
+            .replace(QLatin1String("%s"), usado.toString(QStringLiteral("HH:mm")));
+    }
+    if (dias == 1)
+        return Traduzir(QStringLiteral("Usado ontem"));
+    return Traduzir(QStringLiteral("Usado há %d dias")).replace(QLatin1String("%d"), QString::number(dias));
+}
