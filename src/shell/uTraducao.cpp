@@ -60,18 +60,33 @@ bool LerLinhas(const QString& ACaminho, QStringList& ALinhas)
     return true;
 }
 
-/// Reads "<index>=<text>"; false when the line is not an entry.
-bool LerEntrada(const QString& ALinha, int& AIndice, QString& ATexto)
+enum TLinhaDoIdioma
 {
+    liVazia,
+    liEntrada,
+    liDanificada
+};
+
+/// Classifies one line after the header: blank or "#" comment, "<number>=<text>", or neither.
+TLinhaDoIdioma LerEntrada(const QString& ALinha, qlonglong& ANumero, QString& ATexto)
+{
+    if (ALinha.trimmed().isEmpty() || ALinha.startsWith(u'#'))
+        return liVazia;
     const qsizetype Igual = ALinha.indexOf(u'=');
     if (Igual <= 0)
-        return false;
-    bool Numero = false;
-    AIndice = ALinha.left(Igual).toInt(&Numero);
-    if (!Numero || !ALinha.at(0).isDigit())
-        return false;
+        return liDanificada;
+    const QString Chave = ALinha.left(Igual);
+    for (const QChar C : Chave)
+    {
+        if (C < u'0' || C > u'9')
+            return liDanificada;
+    }
+    bool Cabe = false;
+    ANumero = Chave.toLongLong(&Cabe);
+    if (!Cabe)
+        ANumero = -1; // beyond any lexicon: an unknown entry
     ATexto = DesfazerEscapes(ALinha.mid(Igual + 1));
-    return true;
+    return liEntrada;
 }
 
 std::mutex TravaDoLexico;
@@ -174,26 +189,27 @@ QString TLexico::CarregarIdioma(const QString& ACaminho)
 {
     QStringList Linhas;
     if (!LerLinhas(ACaminho, Linhas))
-        return Traduzir(QStringLiteral("Não foi possível ler o arquivo de idioma %1.")).arg(ACaminho);
+        return Preencher(Traduzir(QStringLiteral("Não foi possível ler o arquivo de idioma %s.")),
+                         {ACaminho});
     if (Linhas.size() < 2 || Linhas.at(0) != AssinaturaDoIdioma
         || !Linhas.at(1).startsWith(ChaveDoNome) || Linhas.at(1).size() == ChaveDoNome.size())
-        return Traduzir(QStringLiteral("O arquivo %1 não é um arquivo de idioma.")).arg(ACaminho);
+        return Preencher(Traduzir(QStringLiteral("O arquivo %s não é um arquivo de idioma.")),
+                         {ACaminho});
 
     QStringList Novo = FProjeto;
     for (qsizetype N = 2; N < Linhas.size(); ++N)
     {
-        const QString& Linha = Linhas.at(N);
-        if (Linha.trimmed().isEmpty() || Linha.startsWith(u'#'))
-            continue;
-        int Indice = 0;
+        qlonglong Numero = 0;
         QString Texto;
-        if (!LerEntrada(Linha, Indice, Texto))
-            return Traduzir(QStringLiteral("O arquivo de idioma %1 está danificado na linha %2."))
-                .arg(ACaminho)
-                .arg(N + 1);
-        // An empty translation would blank the control: the design text stays instead.
-        if (Indice < Quantidade() && !Texto.isEmpty())
-            Novo[Indice] = Texto;
+        const TLinhaDoIdioma Tipo = LerEntrada(Linhas.at(N), Numero, Texto);
+        if (Tipo == liDanificada)
+            return Preencher(
+                Traduzir(QStringLiteral("O arquivo de idioma %s está danificado na linha %d.")),
+                {ACaminho, QString::number(N + 1)});
+        // Entries are numbered from 1, like the lines of the lexicon. An empty translation
+        // would blank the control: the design text stays instead.
+        if (Tipo == liEntrada && Numero >= 1 && Numero <= Quantidade() && !Texto.isEmpty())
+            Novo[Numero - 1] = Texto;
     }
     FAtual = std::move(Novo);
     FNomeDoIdioma = DesfazerEscapes(Linhas.at(1).mid(ChaveDoNome.size()));
@@ -231,4 +247,29 @@ void IniciarTextos(std::shared_ptr<const TLexico> ALexicon)
         LexicoInstalado = std::move(ALexicon);
     }
     TextosGuardados() = TextosTraduzidos();
+}
+
+QString Preencher(const QString& AModelo, const QStringList& AValores)
+{
+    QString Resultado;
+    Resultado.reserve(AModelo.size());
+    qsizetype Proximo = 0;
+    for (qsizetype I = 0; I < AModelo.size(); ++I)
+    {
+        const QChar C = AModelo.at(I);
+        const QChar Seguinte = I + 1 < AModelo.size() ? AModelo.at(I + 1) : QChar();
+        if (C == u'%' && Seguinte == u'%')
+        {
+            Resultado += u'%';
+            ++I;
+        }
+        else if (C == u'%' && (Seguinte == u's' || Seguinte == u'd') && Proximo < AValores.size())
+        {
+            Resultado += AValores.at(Proximo++);
+            ++I;
+        }
+        else
+            Resultado += C;
+    }
+    return Resultado;
 }

@@ -6,6 +6,21 @@
 #include <QStringList>
 
 // The translation lookup: texts are written in Portuguese and translated when shown.
+//
+// The lexicon (src/shell/lexico.txt, built in) holds one design text per line; its line
+// number, from 1, is the entry's identity in every language. A line cannot hold a newline or
+// a tab, so lexicon and language files write "\n", "\t" and "\\" for newline, tab and
+// backslash.
+//
+// A language file (LANGS/<name>.lng, UTF-8):
+//     LANGUAGE_FILE
+//     NAME=English
+//     # 3: Aplicar
+//     3=Apply
+// The first line is exactly the signature; the second names the language as the selector
+// shows it. Each further line is blank, a "#" comment (the Portuguese text, for translators)
+// or "<entry number>=<text>". Numbers outside the lexicon are ignored; entries missing or
+// empty keep the design text.
 
 /// The ordered design texts of the program plus their texts in the current language.
 /// An entry's position is its identity across languages.
@@ -24,8 +39,8 @@ public:
     /// The display name of the current language; empty while in Portuguese.
     QString NomeDoIdioma() const;
 
-    /// Loads a language file; on failure returns the reason and keeps the current language.
-    /// Returns an empty text on success.
+    /// Loads a language file. Returns an empty text on success; otherwise the reason, and the
+    /// current language stays as it was.
     QString CarregarIdioma(const QString& ACaminho);
     /// Back to the design language.
     void UsarPortugues();
@@ -57,11 +72,15 @@ struct TTextos
 };
 
 /// The process-wide named message texts (design texts until IniciarTextos is called).
+/// Read them on the user-interface thread: that is where IniciarTextos replaces them.
 const TTextos& Textos();
 
 /// Returns ATexto in the current language; unchanged when no lexicon is installed, the
 /// text is empty or no entry matches exactly (case-sensitive; the first match wins).
 QString Traduzir(const QString& ATexto);
+
+/// Fills the "%s" and "%d" of a translated template with AValores in order; "%%" is "%".
+QString Preencher(const QString& AModelo, const QStringList& AValores);
 
 /// Installs ALexicon for Traduzir and refreshes every named message text.
 /// Called again after every language change.
