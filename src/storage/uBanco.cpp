@@ -30,8 +30,8 @@ QString CaminhoDoBanco()
     const QString pastaDoPrograma = QCoreApplication::applicationDirPath();
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString pastaDados = base.isEmpty() ? QString() : base + QStringLiteral("/Talvane");
-    // Older versions kept the database beside the executable. (The design's virtualised
-    // program folder exists only on Windows.)
+    // Older versions kept the database beside the executable. (Windows also keeps a per-user
+    // virtualised copy of that folder; Linux has none.)
     const QStringList candidatos{QDir(pastaDoPrograma).filePath(QLatin1String(NomeDoBanco))};
     return CaminhoDoBanco(pastaDados, candidatos, pastaDoPrograma);
 }

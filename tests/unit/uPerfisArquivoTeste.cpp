@@ -250,8 +250,9 @@ TEST_F(ArquivoDePerfis, ArquivoEnormeERecusadoSemSerLido)
 {
     QFile enorme(Arquivo("enorme.json"));
     ASSERT_TRUE(enorme.open(QIODevice::WriteOnly));
+    // Valid JSON: only its size makes it unacceptable.
     enorme.write(R"({"perfis": [{"nome": "Casa", "automatico": true}]})");
-    ASSERT_TRUE(enorme.resize(64ll * 1024 * 1024));
+    enorme.write(QByteArray(17 * 1024 * 1024, ' '));
     enorme.close();
     EXPECT_EQ(ErroAoImportar(enorme.fileName()), SemPerfis);
     EXPECT_TRUE(FDestino->Listar().empty());
