@@ -4,10 +4,7 @@
 
 #include <QLocale>
 
-namespace
-{
-// Trims leading and trailing white space and control characters (codes 0 to 32).
-QString Aparar(const QString& ATexto)
+QString ApararTexto(const QString& ATexto)
 {
     qsizetype inicio = 0;
     qsizetype fim = ATexto.size();
@@ -18,6 +15,8 @@ QString Aparar(const QString& ATexto)
     return ATexto.mid(inicio, fim - inicio);
 }
 
+namespace
+{
 // A real number with at most ACasas decimals, without trailing zeros, in the user's locale.
 QString FormatarDecimal(double AValor, int ACasas)
 {
@@ -37,7 +36,7 @@ QString FormatarDecimal(double AValor, int ACasas)
 
 bool PartesIPv4(const QString& ATexto, uint32_t& AValor)
 {
-    const QStringList partes = Aparar(ATexto).split(QLatin1Char('.'));
+    const QStringList partes = ApararTexto(ATexto).split(QLatin1Char('.'));
     if (partes.size() != 4)
         return false;
     uint32_t valor = 0;

@@ -112,6 +112,9 @@ std::optional<TAdaptador> BuscarAdaptador(const QString& ANome);
 QString AdaptadorPreferido(const TListaAdaptadores& ALista);
 TEstatisticasPlaca LerEstatisticas(uint32_t AIfIndex);
 
+/// Trims leading and trailing white space and control characters (codes 0 to 32).
+QString ApararTexto(const QString& ATexto);
+
 // IPv4 helpers on dotted texts.
 bool IPValido(const QString& ATexto);
 uint32_t IPParaInteiro(const QString& ATexto);

@@ -37,18 +37,6 @@ std::string Utf8(const QString& ATexto)
     return ATexto.toStdString();
 }
 
-// Trims leading and trailing characters with codes 0 to 32.
-QString Aparar(const QString& ATexto)
-{
-    qsizetype inicio = 0;
-    qsizetype fim = ATexto.size();
-    while (inicio < fim && ATexto.at(inicio).unicode() <= 32)
-        ++inicio;
-    while (fim > inicio && ATexto.at(fim - 1).unicode() <= 32)
-        --fim;
-    return ATexto.mid(inicio, fim - inicio);
-}
-
 // SQLite's NOCASE folds ASCII letters only; the rename test must agree with it.
 bool IguaisSemCaixaAscii(const QString& A, const QString& B)
 {
@@ -81,16 +69,16 @@ QString SemEnderecoNulo(const QString& AEndereco)
 TPerfil PerfilDaLinha(const SQLite::Statement& AConsulta)
 {
     TPerfil perfil;
-    perfil.Nome = Aparar(TextoDaColuna(AConsulta, "Descricao"));
+    perfil.Nome = ApararTexto(TextoDaColuna(AConsulta, "Descricao"));
     TConfigIP& config = perfil.Config;
-    config.IP = Aparar(TextoDaColuna(AConsulta, "EnderecoIP"));
+    config.IP = ApararTexto(TextoDaColuna(AConsulta, "EnderecoIP"));
     config.Modo = config.IP.isEmpty() || config.IP == SemEndereco ? miAutomatico : miManual;
-    config.Mascara = Aparar(TextoDaColuna(AConsulta, "Mascara"));
-    config.Gateway = SemEnderecoNulo(Aparar(TextoDaColuna(AConsulta, "Gateway")));
-    config.Dns1 = SemEnderecoNulo(Aparar(TextoDaColuna(AConsulta, "Dns1")));
-    config.Dns2 = SemEnderecoNulo(Aparar(TextoDaColuna(AConsulta, "Dns2")));
+    config.Mascara = ApararTexto(TextoDaColuna(AConsulta, "Mascara"));
+    config.Gateway = SemEnderecoNulo(ApararTexto(TextoDaColuna(AConsulta, "Gateway")));
+    config.Dns1 = SemEnderecoNulo(ApararTexto(TextoDaColuna(AConsulta, "Dns1")));
+    config.Dns2 = SemEnderecoNulo(ApararTexto(TextoDaColuna(AConsulta, "Dns2")));
     config.DnsAutomatico = config.Dns1.isEmpty();
-    perfil.UltimoUso = LerDataHora(Aparar(TextoDaColuna(AConsulta, "UltimoUso")));
+    perfil.UltimoUso = LerDataHora(ApararTexto(TextoDaColuna(AConsulta, "UltimoUso")));
     perfil.Icone = TextoDaColuna(AConsulta, "Icone");
     return perfil;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "uImpressaoQt.h"
+
 #include <chrono>
 #include <ostream>
 
@@ -12,11 +14,6 @@
 
 #include "storage/uBanco.h"
 #include "storage/uPerfis.h"
-
-void PrintTo(const QString& ATexto, std::ostream* ASaida)
-{
-    *ASaida << '"' << ATexto.toStdString() << '"';
-}
 
 namespace
 {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "uImpressaoQt.h"
+
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -11,11 +13,6 @@
 #include <SQLiteCpp/Database.h>
 
 #include "storage/uPerfis.h"
-
-void PrintTo(const QString& ATexto, std::ostream* ASaida)
-{
-    *ASaida << '"' << ATexto.toStdString() << '"';
-}
 
 namespace
 {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "uImpressaoQt.h"
+
 #include <QLocale>
 
 #include "network/uRede.h"
