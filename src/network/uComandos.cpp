@@ -1,0 +1,508 @@
+#include "network/uComandos.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "network/uAplicar.h"
+
+namespace
+{
+const QString PalavraVazia = QStringLiteral("\"\"");
+constexpr qsizetype TamanhoMaximoLinha = 512;
+constexpr qint64 TamanhoMaximoResolvConf = 64 * 1024;
+
+// Placeholders of the shapes below; every other word is literal, and "{if}" inside a
+// literal stands for the interface name of the same line.
+const QString Interface = QStringLiteral("{if}");
+const QString Uuid = QStringLiteral("{uuid}");
+const QString Rede = QStringLiteral("{ip/p}");
+const QString Gateway = QStringLiteral("{gw}");
+const QString GatewayOuVazio = QStringLiteral("{gw?}");
+const QString Dns = QStringLiteral("{dns}");
+
+// Every command the elevated copy may run, word by word.
+const std::vector<QStringList>& FormasPermitidas()
+{
+    static const std::vector<QStringList> formas = {
+        {"nmcli", "connection", "modify", Uuid, "ipv4.method", "manual", "ipv4.addresses", Rede, "ipv4.gateway",
+         GatewayOuVazio},
+        {"nmcli", "connection", "modify", Uuid, "ipv4.method", "auto", "ipv4.addresses", "", "ipv4.gateway", ""},
+        {"nmcli", "connection", "modify", Uuid, "ipv4.dns", Dns, "ipv4.ignore-auto-dns", "yes"},
+        {"nmcli", "connection", "modify", Uuid, "ipv4.dns", "", "ipv4.ignore-auto-dns", "no"},
+        {"nmcli", "connection", "modify", Uuid, "+ipv4.dns", Dns},
+        {"nmcli", "--wait", EsperaNmcli, "connection", "up", Uuid},
+        {"ip", "-4", "addr", "flush", "dev", Interface},
+        {"ip", "addr", "add", Rede, "dev", Interface},
+        {"ip", "route", "replace", "default", "via", Gateway, "dev", Interface},
+        {"ip", "route", "del", "default", "dev", Interface},
+        {"dhclient", "-4", "-x", "-pf", "/run/dhclient.{if}.pid", Interface},
+        {"dhclient", "-4", "-nw", "-pf", "/run/dhclient.{if}.pid", "-lf", "/var/lib/dhcp/dhclient.{if}.leases",
+         Interface},
+        {"busybox", "start-stop-daemon", "-K", "-q", "-o", "-p", "/run/udhcpc.{if}.pid"},
+        {"busybox", "udhcpc", "-i", Interface, "-b", "-t", "3", "-T", "2", "-p", "/run/udhcpc.{if}.pid", "-s",
+         ScriptUdhcpc},
+        {"resolvectl", "dns", Interface, Dns},
+        {"resolvectl", "dns", Interface, Dns, Dns},
+        {"resolvectl", "revert", Interface},
+        {OperacaoResolvConf, Dns},
+        {OperacaoResolvConf, Dns, Dns},
+    };
+    return formas;
+}
+
+bool CaractereDePalavra(QChar AC)
+{
+    const char16_t c = AC.unicode();
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
+        return true;
+    return c == u'_' || c == u'.' || c == u':' || c == u'/' || c == u'@' || c == u'+' || c == u'-';
+}
+
+bool SoDigitos(const QString& ATexto)
+{
+    if (ATexto.isEmpty())
+        return false;
+    for (const QChar c : ATexto)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+// A dotted address in canonical form (no white space, no leading zeros).
+bool Canonico(const QString& ATexto, uint32_t& AValor)
+{
+    for (const QChar c : ATexto)
+        if (c != QLatin1Char('.') && (c < QLatin1Char('0') || c > QLatin1Char('9')))
+            return false;
+    if (!IPValido(ATexto))
+        return false;
+    AValor = IPParaInteiro(ATexto);
+    return true;
+}
+
+// Neither "this network" (0/8) nor multicast, reserved or broadcast (224/3).
+bool Unicast(uint32_t AValor)
+{
+    const uint32_t primeiro = AValor >> 24;
+    return primeiro != 0 && primeiro < 224;
+}
+
+// An address a host may carry: unicast and not loopback.
+bool EnderecoDeHost(const QString& ATexto)
+{
+    uint32_t valor = 0;
+    return Canonico(ATexto, valor) && Unicast(valor) && (valor >> 24) != 127;
+}
+
+// A DNS server may be a local resolver on loopback.
+bool ServidorDns(const QString& ATexto)
+{
+    uint32_t valor = 0;
+    return Canonico(ATexto, valor) && Unicast(valor);
+}
+
+// "address/prefix" with a prefix of 1 to 30 and an address that is neither the
+// network's nor its broadcast address.
+bool RedeDeHost(const QString& ATexto)
+{
+    const QStringList partes = ATexto.split(QLatin1Char('/'));
+    if (partes.size() != 2 || !EnderecoDeHost(partes[0]) || !SoDigitos(partes[1]) || partes[1].size() > 2
+        || partes[1].startsWith(QLatin1Char('0')))
+        return false;
+    const int prefixo = partes[1].toInt();
+    if (prefixo < 1 || prefixo > 30)
+        return false;
+    const uint32_t hospedeiro = IPParaInteiro(partes[0]) & (0xFFFFFFFFu >> prefixo);
+    return hospedeiro != 0 && hospedeiro != (0xFFFFFFFFu >> prefixo);
+}
+
+bool PlaceholderValido(const QString& AForma, const QString& APalavra)
+{
+    if (AForma == Uuid)
+        return UuidValido(APalavra);
+    if (AForma == Rede)
+        return RedeDeHost(APalavra);
+    if (AForma == Gateway)
+        return EnderecoDeHost(APalavra);
+    if (AForma == GatewayOuVazio)
+        return APalavra.isEmpty() || EnderecoDeHost(APalavra);
+    if (AForma == Dns)
+        return ServidorDns(APalavra);
+    return false;
+}
+
+bool EhPlaceholder(const QString& AForma)
+{
+    return AForma == Uuid || AForma == Rede || AForma == Gateway || AForma == GatewayOuVazio || AForma == Dns;
+}
+
+// Matches one word against a literal that may hold "{if}"; the interface found must be
+// the same in every word of the line.
+bool LiteralConfere(const QString& AForma, const QString& APalavra, QString& AInterface)
+{
+    const qsizetype posicao = AForma.indexOf(Interface);
+    if (posicao < 0)
+        return AForma == APalavra;
+    const QString antes = AForma.left(posicao);
+    const QString depois = AForma.mid(posicao + Interface.size());
+    if (APalavra.size() <= antes.size() + depois.size() || !APalavra.startsWith(antes) || !APalavra.endsWith(depois))
+        return false;
+    const QString nome = APalavra.mid(antes.size(), APalavra.size() - antes.size() - depois.size());
+    if (!NomeInterfaceValido(nome) || (!AInterface.isNull() && nome != AInterface))
+        return false;
+    AInterface = nome;
+    return true;
+}
+
+bool FormaConfere(const QStringList& AForma, const QStringList& APalavras)
+{
+    if (AForma.size() != APalavras.size())
+        return false;
+    QString interface;
+    for (qsizetype i = 0; i < AForma.size(); ++i)
+    {
+        const bool confere = EhPlaceholder(AForma[i]) ? PlaceholderValido(AForma[i], APalavras[i])
+                                                      : LiteralConfere(AForma[i], APalavras[i], interface);
+        if (!confere)
+            return false;
+    }
+    return true;
+}
+
+QString Palavra(const QString& ATexto)
+{
+    return ATexto.isEmpty() ? PalavraVazia : ATexto;
+}
+
+QStringList ComandosNetworkManager(const TSistemaRede& ASistema, const TConfigIP& ANova, bool AApenasDns)
+{
+    const QString modificar = QStringLiteral("nmcli connection modify ") + ASistema.ConexaoNM;
+    QStringList linhas;
+    if (!AApenasDns)
+    {
+        if (ANova.Modo == miAutomatico)
+            linhas << modificar + QStringLiteral(" ipv4.method auto ipv4.addresses \"\" ipv4.gateway \"\"");
+        else
+            linhas << QStringLiteral("%1 ipv4.method manual ipv4.addresses %2/%3 ipv4.gateway %4")
+                          .arg(modificar, ANova.IP)
+                          .arg(MascaraParaPrefixo(ANova.Mascara))
+                          .arg(Palavra(ANova.Gateway));
+    }
+    if (ANova.DnsAutomatico || ANova.Dns1.isEmpty())
+        linhas << modificar + QStringLiteral(" ipv4.dns \"\" ipv4.ignore-auto-dns no");
+    else
+    {
+        linhas << QStringLiteral("%1 ipv4.dns %2 ipv4.ignore-auto-dns yes").arg(modificar, ANova.Dns1);
+        if (!ANova.Dns2.isEmpty())
+            linhas << QStringLiteral("%1 +ipv4.dns %2").arg(modificar, ANova.Dns2);
+    }
+    linhas << QStringLiteral("nmcli --wait %1 connection up %2").arg(QLatin1String(EsperaNmcli), ASistema.ConexaoNM);
+    return linhas;
+}
+
+// Starting a DHCP client first stops the one a previous change may have left running.
+QStringList ComandosDhcp(const QString& AInterface, const TSistemaRede& ASistema)
+{
+    if (ASistema.TemDhclient)
+        return {QStringLiteral("?dhclient -4 -x -pf /run/dhclient.%1.pid %1").arg(AInterface),
+                QStringLiteral("ip -4 addr flush dev %1").arg(AInterface),
+                QStringLiteral("dhclient -4 -nw -pf /run/dhclient.%1.pid -lf /var/lib/dhcp/dhclient.%1.leases %1")
+                    .arg(AInterface)};
+    if (ASistema.TemUdhcpc)
+        return {QStringLiteral("?busybox start-stop-daemon -K -q -o -p /run/udhcpc.%1.pid").arg(AInterface),
+                QStringLiteral("ip -4 addr flush dev %1").arg(AInterface),
+                QStringLiteral("busybox udhcpc -i %1 -b -t 3 -T 2 -p /run/udhcpc.%1.pid -s %2")
+                    .arg(AInterface, QLatin1String(ScriptUdhcpc))};
+    // Without a DHCP client the address is left alone rather than removed.
+    return {};
+}
+
+// A DHCP client still running would put its lease back over a fixed address.
+QStringList ComandosEnderecoFixo(const QString& AInterface, const TSistemaRede& ASistema, const TConfigIP& ANova)
+{
+    QStringList linhas;
+    if (ASistema.TemDhclient)
+        linhas << QStringLiteral("?dhclient -4 -x -pf /run/dhclient.%1.pid %1").arg(AInterface);
+    else if (ASistema.TemUdhcpc)
+        linhas << QStringLiteral("?busybox start-stop-daemon -K -q -o -p /run/udhcpc.%1.pid").arg(AInterface);
+    linhas << QStringLiteral("ip -4 addr flush dev %1").arg(AInterface)
+           << QStringLiteral("ip addr add %1/%2 dev %3").arg(ANova.IP).arg(MascaraParaPrefixo(ANova.Mascara)).arg(AInterface);
+    if (ANova.Gateway.isEmpty())
+        linhas << QStringLiteral("?ip route del default dev %1").arg(AInterface);
+    else
+        linhas << QStringLiteral("ip route replace default via %1 dev %2").arg(ANova.Gateway, AInterface);
+    return linhas;
+}
+
+QStringList ComandosResolvedor(const QString& AInterface, const TSistemaRede& ASistema, const TConfigIP& ANova)
+{
+    const bool automatico = ANova.DnsAutomatico || ANova.Dns1.isEmpty();
+    QString servidores = ANova.Dns1;
+    if (!ANova.Dns2.isEmpty())
+        servidores += QLatin1Char(' ') + ANova.Dns2;
+    if (ASistema.ResolvedAtivo)
+        return {automatico ? QStringLiteral("?resolvectl revert %1").arg(AInterface)
+                           : QStringLiteral("resolvectl dns %1 %2").arg(AInterface, servidores)};
+    // A plain resolver file has no per-adapter automatic state: the DHCP client rewrites it.
+    if (ASistema.ResolvConfArquivo && !automatico)
+        return {QLatin1String(OperacaoResolvConf) + QLatin1Char(' ') + servidores};
+    return {};
+}
+
+QStringList ComandosIp(const TSistemaRede& ASistema, const TConfigIP& ANova, bool AApenasDns)
+{
+    QStringList linhas;
+    if (!AApenasDns)
+        linhas << (ANova.Modo == miAutomatico ? ComandosDhcp(ASistema.Interface, ASistema)
+                                              : ComandosEnderecoFixo(ASistema.Interface, ASistema, ANova));
+    linhas << ComandosResolvedor(ASistema.Interface, ASistema, ANova);
+    return linhas;
+}
+
+QString TextoDoErro(int AErro)
+{
+    return QString::fromLocal8Bit(std::strerror(AErro));
+}
+
+// Closes a descriptor when the scope ends.
+struct TDescritor
+{
+    int Fd = -1;
+    ~TDescritor()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+};
+
+// Returns 0 or an errno value.
+int LerTudo(int AFd, QByteArray& AConteudo)
+{
+    char bloco[4096];
+    for (;;)
+    {
+        const ssize_t lidos = ::read(AFd, bloco, sizeof bloco);
+        if (lidos < 0 && errno == EINTR)
+            continue;
+        if (lidos < 0)
+            return errno;
+        if (lidos == 0)
+            return 0;
+        AConteudo.append(bloco, lidos);
+        if (AConteudo.size() > TamanhoMaximoResolvConf)
+            return EFBIG;
+    }
+}
+
+bool EscreverTudo(int AFd, const QByteArray& AConteudo)
+{
+    qsizetype feito = 0;
+    while (feito < AConteudo.size())
+    {
+        const ssize_t escritos = ::write(AFd, AConteudo.constData() + feito, static_cast<size_t>(AConteudo.size() - feito));
+        if (escritos < 0 && errno == EINTR)
+            continue;
+        if (escritos <= 0)
+            return false;
+        feito += escritos;
+    }
+    return true;
+}
+
+QByteArray NovoResolvConf(const QByteArray& AAntigo, const QStringList& AServidores)
+{
+    QByteArray novo;
+    for (const QByteArray& linha : AAntigo.split('\n'))
+    {
+        const QByteArray palavras = linha.simplified();
+        if (palavras.isEmpty() || palavras.startsWith("nameserver ") || palavras == "nameserver")
+            continue;
+        novo += linha + '\n';
+    }
+    for (const QString& servidor : AServidores)
+        novo += "nameserver " + servidor.toLatin1() + '\n';
+    return novo;
+}
+} // namespace
+
+QStringList MontarComandos(const TSistemaRede& ASistema, const TConfigIP& ANova, bool AApenasDns)
+{
+    if (!ASistema.ConexaoNM.isEmpty())
+        return ComandosNetworkManager(ASistema, ANova, AApenasDns);
+    return ComandosIp(ASistema, ANova, AApenasDns);
+}
+
+std::optional<QStringList> DividirLinha(const QString& ALinha)
+{
+    if (ALinha.isEmpty() || ALinha.size() > TamanhoMaximoLinha)
+        return std::nullopt;
+    QStringList palavras;
+    for (const QString& parte : ALinha.split(QLatin1Char(' ')))
+    {
+        if (parte == PalavraVazia)
+        {
+            palavras << QString(QLatin1String(""));
+            continue;
+        }
+        if (parte.isEmpty())
+            return std::nullopt;
+        for (const QChar c : parte)
+            if (!CaractereDePalavra(c))
+                return std::nullopt;
+        palavras << parte;
+    }
+    return palavras;
+}
+
+std::optional<QStringList> InterpretarComando(const QString& ALinha)
+{
+    const auto palavras = DividirLinha(ALinha);
+    if (!palavras)
+        return std::nullopt;
+    for (const QStringList& forma : FormasPermitidas())
+        if (FormaConfere(forma, *palavras))
+            return palavras;
+    return std::nullopt;
+}
+
+bool ComandoPermitido(const QString& ALinha)
+{
+    return InterpretarComando(ALinha).has_value();
+}
+
+bool NomeInterfaceValido(const QString& ANome)
+{
+    if (ANome.isEmpty() || ANome.size() > 15 || ANome.startsWith(QLatin1Char('-')) || ANome == QLatin1String(".")
+        || ANome == QLatin1String(".."))
+        return false;
+    for (const QChar c : ANome)
+    {
+        const char16_t u = c.unicode();
+        const bool valido = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
+                            || u == u'_' || u == u'.' || u == u'-';
+        if (!valido)
+            return false;
+    }
+    return true;
+}
+
+bool UuidValido(const QString& ATexto)
+{
+    static constexpr std::array<int, 5> grupos = {8, 4, 4, 4, 12};
+    const QStringList partes = ATexto.split(QLatin1Char('-'));
+    if (partes.size() != static_cast<qsizetype>(grupos.size()))
+        return false;
+    for (size_t i = 0; i < grupos.size(); ++i)
+    {
+        if (partes[static_cast<qsizetype>(i)].size() != grupos[i])
+            return false;
+        for (const QChar c : partes[static_cast<qsizetype>(i)])
+        {
+            const char16_t u = c.unicode();
+            if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F')))
+                return false;
+        }
+    }
+    return true;
+}
+
+QString LocalizarPrograma(const QString& ANome)
+{
+    if (ANome.isEmpty() || ANome.contains(QLatin1Char('/')) || ANome.startsWith(QLatin1Char('.')))
+        return {};
+    static const char* const pastas[] = {"/usr/sbin", "/usr/bin", "/sbin", "/bin"};
+    for (const char* pasta : pastas)
+    {
+        const QString caminho = QLatin1String(pasta) + QLatin1Char('/') + ANome;
+        struct stat info{};
+        if (::stat(caminho.toLocal8Bit().constData(), &info) != 0)
+            continue;
+        const bool confiavel = S_ISREG(info.st_mode) && info.st_uid == 0 && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0
+                               && (info.st_mode & S_IXUSR) != 0;
+        if (confiavel)
+            return caminho;
+    }
+    return {};
+}
+
+int ExecutarOculto(const QStringList& APalavras, QString& ASaida)
+{
+    ASaida.clear();
+    if (APalavras.isEmpty())
+        return CodigoFalha;
+    if (APalavras.first() == QLatin1String(OperacaoResolvConf))
+        return ReescreverResolvConf(QLatin1String(CaminhoResolvConf), APalavras.mid(1), ASaida);
+
+    const QString programa = LocalizarPrograma(APalavras.first());
+    if (programa.isEmpty())
+    {
+        ASaida = APalavras.first() + QStringLiteral(": programa não encontrado");
+        return CodigoFalha;
+    }
+    QProcess processo;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("PATH"), QStringLiteral("/usr/sbin:/usr/bin:/sbin:/bin"));
+    processo.setProcessEnvironment(ambiente);
+    processo.setProcessChannelMode(QProcess::MergedChannels);
+    processo.setStandardInputFile(QProcess::nullDevice());
+    processo.start(programa, APalavras.mid(1));
+    if (!processo.waitForStarted(LimiteComandoMs))
+    {
+        ASaida = processo.errorString();
+        return CodigoFalha;
+    }
+    int codigo = CodigoAindaRodando;
+    if (processo.waitForFinished(LimiteComandoMs))
+        codigo = processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : CodigoFalha;
+    else
+    {
+        processo.kill();
+        processo.waitForFinished(-1);
+    }
+    ASaida = QString::fromLocal8Bit(processo.readAll()).trimmed();
+    return codigo;
+}
+
+int ReescreverResolvConf(const QString& ACaminho, const QStringList& AServidores, QString& ASaida)
+{
+    ASaida.clear();
+    bool servidoresValidos = !AServidores.isEmpty() && AServidores.size() <= 2;
+    for (const QString& servidor : AServidores)
+        servidoresValidos = servidoresValidos && ServidorDns(servidor);
+    if (!servidoresValidos)
+    {
+        ASaida = TextoDoErro(EINVAL);
+        return EINVAL;
+    }
+
+    TDescritor arquivo;
+    arquivo.Fd = ::open(ACaminho.toLocal8Bit().constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info{};
+    int erro = 0;
+    if (arquivo.Fd < 0 || ::fstat(arquivo.Fd, &info) != 0)
+        erro = errno;
+    else if (!S_ISREG(info.st_mode))
+        erro = EINVAL;
+    QByteArray antigo;
+    if (erro == 0)
+        erro = LerTudo(arquivo.Fd, antigo);
+    if (erro == 0)
+    {
+        const QByteArray novo = NovoResolvConf(antigo, AServidores);
+        errno = 0;
+        if (::lseek(arquivo.Fd, 0, SEEK_SET) != 0 || !EscreverTudo(arquivo.Fd, novo) || ::ftruncate(arquivo.Fd, novo.size()) != 0)
+            erro = errno != 0 ? errno : EIO;
+    }
+    if (erro != 0)
+        ASaida = ACaminho + QStringLiteral(": ") + TextoDoErro(erro);
+    return erro;
+}

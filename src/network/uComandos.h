@@ -1,0 +1,75 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+#include "network/uRede.h"
+
+// The command lines that change an adapter, the allow-list the elevated copy checks
+// them against, and the runner that executes an allowed line without any shell.
+//
+// A line is split into words at single spaces; the word "" (two double quotes) is the
+// empty argument, and no other quoting exists. Words hold only [A-Za-z0-9_.:/@+-].
+
+/// @brief How the system manages one adapter and which tools it offers; detected by the
+/// platform layer so that building the commands stays a pure function.
+struct TSistemaRede
+{
+    /// Kernel interface name, e.g. "eth0".
+    QString Interface;
+    /// UUID of the NetworkManager connection to change; empty when NetworkManager does
+    /// not manage the device.
+    QString ConexaoNM;
+    bool TemDhclient = false;
+    /// busybox with the udhcpc event script (used only without dhclient).
+    bool TemUdhcpc = false;
+    /// systemd-resolved runs and resolvectl exists.
+    bool ResolvedAtivo = false;
+    /// /etc/resolv.conf is a regular file (not a link owned by some resolver manager).
+    bool ResolvConfArquivo = false;
+};
+
+// Fixed paths the commands name; the allow-list accepts exactly these.
+inline constexpr const char* ScriptUdhcpc = "/etc/udhcpc/default.script";
+inline constexpr const char* OperacaoResolvConf = "@resolv.conf";
+inline constexpr const char* CaminhoResolvConf = "/etc/resolv.conf";
+// nmcli's wait for an activation stays inside the runner's limit for one command.
+inline constexpr const char* EsperaNmcli = "45";
+inline constexpr int LimiteComandoMs = 60000;
+
+/// The script lines for ANova: address lines (unless AApenasDns), then the DNS lines
+/// (primary, then secondary), then the NetworkManager activation. "?" marks a line whose
+/// failure does not fail the change. The fields of ANova are used as given: a field that
+/// is not valid yields a line the allow-list refuses.
+QStringList MontarComandos(const TSistemaRede& ASistema, const TConfigIP& ANova, bool AApenasDns);
+
+/// The words of ALinha under the strict splitting rule; none when it breaks the rule.
+std::optional<QStringList> DividirLinha(const QString& ALinha);
+/// The words of ALinha when it has one of the allowed shapes with every argument valid.
+std::optional<QStringList> InterpretarComando(const QString& ALinha);
+bool ComandoPermitido(const QString& ALinha);
+
+// Argument checks shared by the allow-list and the platform's detection.
+bool NomeInterfaceValido(const QString& ANome);
+bool UuidValido(const QString& ATexto);
+
+/// Absolute path of the system program ANome from the fixed system folders (never PATH):
+/// a regular, executable file owned by root and writable by nobody else; empty otherwise.
+QString LocalizarPrograma(const QString& ANome);
+
+/// Runs the words of one allowed command and returns its exit code (non-zero on any
+/// failure); ASaida receives its merged output, trimmed.
+using TExecutor = std::function<int(const QStringList& APalavras, QString& ASaida)>;
+
+/// The real executor: the program by absolute path, no shell, output of stdout and stderr
+/// merged, at most LimiteComandoMs (a command still running then is killed and reports
+/// CodigoAindaRodando). The internal operation "@resolv.conf" rewrites CaminhoResolvConf.
+int ExecutarOculto(const QStringList& APalavras, QString& ASaida);
+
+/// Replaces the nameserver lines of the resolver file at ACaminho with AServidores,
+/// keeping its other lines. The file must be a regular file (links are refused) and is
+/// rewritten in place, so a bind-mounted file keeps working. Returns 0 or an errno value.
+int ReescreverResolvConf(const QString& ACaminho, const QStringList& AServidores, QString& ASaida);

@@ -1,0 +1,164 @@
+#include "platform/linux/uElevacaoLinux.h"
+
+#include <climits>
+
+#include <net/if.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace
+{
+const QString ServicoNM = QStringLiteral("org.freedesktop.NetworkManager");
+constexpr int EsperaDBusMs = 2000;
+
+using TConfiguracaoNM = QMap<QString, QVariantMap>;
+
+QString ProprioExecutavel()
+{
+    char caminho[PATH_MAX];
+    const ssize_t tamanho = ::readlink("/proc/self/exe", caminho, sizeof caminho - 1);
+    return tamanho > 0 ? QString::fromLocal8Bit(caminho, tamanho) : QString();
+}
+
+QDBusMessage Chamar(const QString& ACaminho, const QString& AInterface, const QString& AMetodo,
+                    const QVariantList& AArgumentos = {})
+{
+    QDBusMessage mensagem = QDBusMessage::createMethodCall(ServicoNM, ACaminho, AInterface, AMetodo);
+    mensagem.setArguments(AArgumentos);
+    return QDBusConnection::systemBus().call(mensagem, QDBus::Block, EsperaDBusMs);
+}
+
+QVariant Propriedade(const QString& ACaminho, const QString& AInterface, const QString& ANome)
+{
+    const QDBusMessage resposta = Chamar(ACaminho, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                         QStringLiteral("Get"), {AInterface, ANome});
+    if (resposta.type() != QDBusMessage::ReplyMessage || resposta.arguments().isEmpty())
+        return {};
+    return resposta.arguments().first().value<QDBusVariant>().variant();
+}
+
+QString CaminhoDeObjeto(const QVariant& AValor)
+{
+    const QString caminho = AValor.value<QDBusObjectPath>().path();
+    return caminho == QLatin1String("/") ? QString() : caminho;
+}
+
+// A device without an active connection: the one of its connections named like the
+// adapter, else the first.
+QString ConexaoDisponivel(const QString& ADispositivo, const QString& ANome)
+{
+    const QVariant valor = Propriedade(ADispositivo, QStringLiteral("org.freedesktop.NetworkManager.Device"),
+                                       QStringLiteral("AvailableConnections"));
+    const auto conexoes = qdbus_cast<QList<QDBusObjectPath>>(valor.value<QDBusArgument>());
+    QString primeira;
+    for (const QDBusObjectPath& conexao : conexoes)
+    {
+        const QDBusMessage resposta = Chamar(conexao.path(), QStringLiteral("org.freedesktop.NetworkManager.Settings.Connection"),
+                                             QStringLiteral("GetSettings"));
+        if (resposta.type() != QDBusMessage::ReplyMessage || resposta.arguments().isEmpty())
+            continue;
+        const auto configuracao = qdbus_cast<TConfiguracaoNM>(resposta.arguments().first().value<QDBusArgument>());
+        const QVariantMap geral = configuracao.value(QStringLiteral("connection"));
+        const QString uuid = geral.value(QStringLiteral("uuid")).toString();
+        if (MesmoNome(geral.value(QStringLiteral("id")).toString(), ANome))
+            return uuid;
+        if (primeira.isEmpty())
+            primeira = uuid;
+    }
+    return primeira;
+}
+
+// The UUID of the connection NetworkManager uses for AInterface; empty when it does not
+// manage the device (or does not run).
+QString ConexaoNetworkManager(const QString& AInterface, const QString& ANome)
+{
+    // Asking a service that is not running would start it through bus activation.
+    const QDBusConnectionInterface* barramento = QDBusConnection::systemBus().interface();
+    if (!barramento || !barramento->isServiceRegistered(ServicoNM).value())
+        return {};
+    const QDBusMessage resposta = Chamar(QStringLiteral("/org/freedesktop/NetworkManager"), ServicoNM,
+                                         QStringLiteral("GetDeviceByIpIface"), {AInterface});
+    if (resposta.type() != QDBusMessage::ReplyMessage || resposta.arguments().isEmpty())
+        return {};
+    const QString dispositivo = resposta.arguments().first().value<QDBusObjectPath>().path();
+    const QString interfaceDispositivo = QStringLiteral("org.freedesktop.NetworkManager.Device");
+    if (!Propriedade(dispositivo, interfaceDispositivo, QStringLiteral("Managed")).toBool())
+        return {};
+    const QString ativa = CaminhoDeObjeto(Propriedade(dispositivo, interfaceDispositivo, QStringLiteral("ActiveConnection")));
+    const QString uuid = ativa.isEmpty() ? ConexaoDisponivel(dispositivo, ANome)
+                                         : Propriedade(ativa, QStringLiteral("org.freedesktop.NetworkManager.Connection.Active"),
+                                                       QStringLiteral("Uuid"))
+                                               .toString();
+    return UuidValido(uuid) ? uuid : QString();
+}
+
+bool ArquivoComum(const char* ACaminho)
+{
+    struct stat info{};
+    return ::lstat(ACaminho, &info) == 0 && S_ISREG(info.st_mode);
+}
+} // namespace
+
+bool TElevacaoLinux::ProcessoElevado()
+{
+    return ::geteuid() == 0;
+}
+
+TLancamento TElevacaoLinux::Lancar(const QStringList& AArgumentos)
+{
+    TLancamento lancamento;
+    const QString pkexec = LocalizarPrograma(QStringLiteral("pkexec"));
+    const QString executavel = ProprioExecutavel();
+    if (pkexec.isEmpty() || executavel.isEmpty())
+    {
+        lancamento.Erro = pkexec.isEmpty() ? QStringLiteral("pkexec: programa não encontrado")
+                                           : QStringLiteral("/proc/self/exe: caminho do programa ilegível");
+        return lancamento;
+    }
+    QProcess processo;
+    processo.setStandardInputFile(QProcess::nullDevice());
+    processo.setStandardOutputFile(QProcess::nullDevice());
+    processo.start(pkexec, QStringList{executavel} + AArgumentos);
+    if (!processo.waitForStarted(-1))
+    {
+        lancamento.Erro = processo.errorString();
+        return lancamento;
+    }
+    processo.waitForFinished(-1);
+    lancamento.Iniciado = true;
+    lancamento.Codigo = processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : CodigoFalha;
+    lancamento.Erro = QString::fromLocal8Bit(processo.readAllStandardError()).trimmed();
+    return lancamento;
+}
+
+std::optional<TSistemaRede> TDescricaoRedeLinux::Descrever(const QString& ANome)
+{
+    const std::optional<TAdaptador> adaptador = BuscarAdaptador(ANome);
+    char nome[IF_NAMESIZE] = {};
+    if (!adaptador || !::if_indextoname(adaptador->IfIndex, nome))
+        return std::nullopt;
+    TSistemaRede sistema;
+    sistema.Interface = QString::fromLocal8Bit(nome);
+    sistema.ConexaoNM = ConexaoNetworkManager(sistema.Interface, ANome);
+    sistema.TemDhclient = !LocalizarPrograma(QStringLiteral("dhclient")).isEmpty();
+    sistema.TemUdhcpc = !LocalizarPrograma(QStringLiteral("busybox")).isEmpty() && ArquivoComum(ScriptUdhcpc);
+    sistema.ResolvedAtivo = !LocalizarPrograma(QStringLiteral("resolvectl")).isEmpty()
+                            && QFileInfo::exists(QStringLiteral("/run/systemd/resolve/io.systemd.Resolve"));
+    sistema.ResolvConfArquivo = ArquivoComum(CaminhoResolvConf);
+    return sistema;
+}
+
+void InstalarElevacaoLinux()
+{
+    InstalarElevacao(std::make_shared<TElevacaoLinux>());
+    InstalarDescricaoRede(std::make_shared<TDescricaoRedeLinux>());
+}

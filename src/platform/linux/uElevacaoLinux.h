@@ -1,0 +1,25 @@
+#pragma once
+
+#include "network/uAplicar.h"
+
+// Elevation and the description of an adapter's system on Linux.
+
+/// @brief Root is elevated; otherwise this program is started again through pkexec, which
+/// asks the desktop's polkit agent for consent.
+class TElevacaoLinux final : public IElevacao
+{
+public:
+    bool ProcessoElevado() override;
+    TLancamento Lancar(const QStringList& AArgumentos) override;
+};
+
+/// @brief Finds the adapter's interface, whether NetworkManager manages it (and with which
+/// connection), and which DHCP client and resolver the system has.
+class TDescricaoRedeLinux final : public IDescricaoRede
+{
+public:
+    std::optional<TSistemaRede> Descrever(const QString& ANome) override;
+};
+
+/// Installs both for the core. main() calls it before HandleElevatedLaunch.
+void InstalarElevacaoLinux();
