@@ -15,6 +15,7 @@ PACOTES=(
   fonts-open-sans fonts-material-design-icons-iconfont
   iproute2 util-linux xvfb xauth
   dnsmasq isc-dhcp-client busybox iputils-ping iperf3 arp-scan openssl ca-certificates python3
+  procps curl
 )
 
 como_root() {
@@ -43,10 +44,61 @@ isolado() {
   como_root unshare --net -- sh -c 'ip link set lo up && exec "$@"' isolado "$@"
 }
 
+# The program inside the test network's client namespace, on the display at
+# hand or on a private Xvfb; the network is torn down when the program ends.
+LAB=$RAIZ/tests/lab/lab.sh
+LAB_ID=run$$
+LAB_PROGRAMA=""
+LAB_XVFB=""
+
+encerrar_lab() {
+  set +e
+  if [ -n "$LAB_PROGRAMA" ] && kill "$LAB_PROGRAMA" 2>/dev/null; then wait "$LAB_PROGRAMA"; fi
+  como_root "$LAB" --id "$LAB_ID" down
+  if [ -n "$LAB_XVFB" ]; then kill "$LAB_XVFB" 2>/dev/null; fi
+}
+
+rodar_no_lab() {
+  local tela=${DISPLAY:-} pronto i usuario=() ambiente nome
+  trap encerrar_lab EXIT
+  trap 'exit 130' INT TERM
+  como_root "$LAB" --id "$LAB_ID" up --atraso "$BUILD/tests/lab_atraso" --dono $$
+  if [ -z "$tela" ]; then
+    # Xvfb stays here; the client reaches it through its socket in /tmp/.X11-unix.
+    pronto=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$pronto" >/dev/null 2>&1 &
+    LAB_XVFB=$!
+    for i in $(seq 100); do [ -s "$pronto" ] && break; sleep 0.05; done
+    tela=:$(cat "$pronto")
+    rm -f "$pronto"
+    [ "$tela" != : ] || { echo "Xvfb não iniciou" >&2; exit 1; }
+    echo "Tela virtual $tela"
+  fi
+  # The program runs as whoever called this script, with that user's session
+  # variables (sudo would drop them), never as root by surprise.
+  ambiente=(HOME="$HOME" DISPLAY="$tela" LANG="${LANG:-C.UTF-8}")
+  [ "$(id -u)" -eq 0 ] || usuario=(setpriv --reuid="$(id -u)" --regid="$(id -g)" --init-groups)
+  for nome in USER XAUTHORITY XDG_RUNTIME_DIR; do
+    [ -n "${!nome:-}" ] && ambiente+=("$nome=${!nome}")
+  done
+  # In the background, so a signal to this script ends the program and the lab at
+  # once; a plain command (not como_root, a function) so that $! is the program
+  # itself (lab.sh exec replaces itself with it) or the sudo that relays signals.
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" "$LAB" --id "$LAB_ID" exec cliente "${usuario[@]}" env "${ambiente[@]}" "$BUILD/talvane" &
+  LAB_PROGRAMA=$!
+  wait "$LAB_PROGRAMA"
+}
+
 case "${1:-}" in
   run)
     instalar_pacotes
     compilar
+    if [ "${2:-}" = --lab ]; then
+      rodar_no_lab
+      exit
+    fi
     exec "$BUILD/talvane"
     ;;
   test)

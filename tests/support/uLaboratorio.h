@@ -1,0 +1,75 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+// The test network (tests/lab/lab.sh) for lab tests: one lab per test
+// executable, commands run in its namespaces, and code run inside its client.
+
+/// What a command printed (standard output and error together) and how it ended.
+struct TSaidaComando
+{
+    // Exit code; -1 when it could not start, died on a signal or ran out of time.
+    int Codigo = -1;
+    std::string Saida;
+};
+
+/// The lab of this test executable: up before the first test, with an instance
+/// of its own, and down after the last even when tests fail. Should the
+/// process die first, lab.sh's watchdog tears it down. Without root every
+/// test is skipped.
+class TLaboratorio : public ::testing::Environment
+{
+public:
+    void SetUp() override;
+    void TearDown() override;
+
+    const std::string& Id() const { return FId; }
+    // The namespace of a role of the lab ("cliente", "roteador", "internet"...).
+    std::string Namespace(const std::string& APapel) const;
+    // A value of tests/lab/lab.env (host names, addresses, delays); fails the test when missing.
+    std::string Variavel(const std::string& ANome) const;
+    // Runs a command in a namespace of the lab, seeing that namespace's /etc.
+    TSaidaComando ExecutarEm(const std::string& APapel, const std::vector<std::string>& AComando,
+                             int ASegundos = 30) const;
+    TSaidaComando ExecutarNoCliente(const std::vector<std::string>& AComando, int ASegundos = 30) const;
+    // A verb of lab.sh for this lab, such as the switches ("dns-drop", "portal"...).
+    TSaidaComando Lab(const std::vector<std::string>& AArgumentos, int ASegundos = 30) const;
+
+private:
+    std::string FId;
+    std::map<std::string, std::string> FVariaveis;
+    bool FNoAr = false;
+};
+
+// The lab registered for this executable.
+TLaboratorio& Laboratorio();
+
+// Runs a program by path with its arguments (no shell), bounded in time.
+TSaidaComando ExecutarPrograma(const std::string& APrograma, const std::vector<std::string>& AArgumentos,
+                               int ASegundos);
+
+// Splits a comma-separated value of lab.env.
+std::vector<std::string> Lista(const std::string& AValor);
+
+/// Puts the calling thread inside the lab's client: its network namespace, its
+/// /sys and its /etc (resolver, trusted certificates), as `ip netns exec`
+/// does. Threads started from it afterwards are inside too; earlier threads
+/// are not. The thread goes back where it was on destruction.
+class TNoCliente
+{
+public:
+    explicit TNoCliente(const TLaboratorio& ALab);
+    ~TNoCliente();
+    TNoCliente(const TNoCliente&) = delete;
+    TNoCliente& operator=(const TNoCliente&) = delete;
+
+private:
+    void Voltar();
+
+    int FRedeOriginal = -1;
+    int FMontagensOriginais = -1;
+};
