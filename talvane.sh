@@ -59,7 +59,7 @@ encerrar_lab() {
 }
 
 rodar_no_lab() {
-  local tela=${DISPLAY:-} pronto i usuario=() ambiente nome
+  local tela=${DISPLAY:-} pronto _ usuario=() ambiente nome
   trap encerrar_lab EXIT
   trap 'exit 130' INT TERM
   como_root "$LAB" --id "$LAB_ID" up --atraso "$BUILD/tests/lab_atraso" --dono $$
@@ -68,7 +68,7 @@ rodar_no_lab() {
     pronto=$(mktemp)
     Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$pronto" >/dev/null 2>&1 &
     LAB_XVFB=$!
-    for i in $(seq 100); do [ -s "$pronto" ] && break; sleep 0.05; done
+    for _ in $(seq 100); do [ -s "$pronto" ] && break; sleep 0.05; done
     tela=:$(cat "$pronto")
     rm -f "$pronto"
     [ "$tela" != : ] || { echo "Xvfb não iniciou" >&2; exit 1; }

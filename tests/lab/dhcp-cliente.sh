@@ -5,6 +5,7 @@
 # LAB_RESOLV is the client's own resolv.conf (under /etc/netns), never /etc's;
 # LAB_CONCESSAO is where the lease record goes.
 set -eu
+# shellcheck disable=SC2154 # interface, ip, mask, router, dns, serverid, lease: set by udhcpc
 
 case "$1" in
 deconfig)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2153 # the upper-case names come from lab.env
 # The project's test network: a home LAN with a client, a router and a few
 # devices, a provider hop and an "internet" that owns the public addresses the
 # program probes. Everything lives in network namespaces made here; no link
@@ -116,7 +117,7 @@ vivo() {
 pid_de() { cut -d' ' -f1 "$ESTADO/pid/$1"; }
 
 encerrar_processos() {
-    local arquivo nome restantes=() pid tentativa
+    local arquivo nome restantes=() pid _
     [ -d "$ESTADO/pid" ] || return 0
     for arquivo in "$ESTADO"/pid/*; do
         [ -e "$arquivo" ] || continue
@@ -128,7 +129,7 @@ encerrar_processos() {
             restantes+=("$nome")
         fi
     done
-    for tentativa in $(seq 50); do
+    for _ in $(seq 50); do
         local vivos=()
         for nome in "${restantes[@]}"; do vivo "$nome" && vivos+=("$nome"); done
         restantes=("${vivos[@]}")
@@ -180,7 +181,8 @@ gerar_certificados() {
 # its own resolver file and a certificate store that trusts the lab's CA, so
 # libcurl and Qt trust the lab's HTTPS with no switch.
 preparar_etc_do_cliente() {
-    local etc=/etc/netns/$(ns cliente)
+    local etc
+    etc=/etc/netns/$(ns cliente)
     mkdir -p "$etc/ssl/certs"
     : >"$etc/resolv.conf"
     [ -f /etc/ssl/openssl.cnf ] && cp /etc/ssl/openssl.cnf "$etc/ssl/"
@@ -311,7 +313,9 @@ iniciar_roteador() {
 }
 
 iniciar_atraso() {
-    iniciar atraso atraso "$ATRASO" a0 b0 $(lista "$ATRASOS")
+    local atrasos
+    read -r -a atrasos <<<"$(lista "$ATRASOS")"
+    iniciar atraso atraso "$ATRASO" a0 b0 "${atrasos[@]}"
 }
 
 iniciar_web() {
@@ -346,6 +350,7 @@ configurar_cliente() {
 
 iniciar_vigia() {
     # Sleeps in one-second steps while the owner lives; bounded by the owner's life.
+    # shellcheck disable=SC2016 # the arguments expand in the watchdog's shell
     setsid bash -c 'while kill -0 "$1" 2>/dev/null; do sleep 1; done; exec "$2" --id "$3" down' \
         vigia "$DONO" "$AQUI/lab.sh" "$ID" </dev/null >>"$ESTADO/vigia.log" 2>&1 &
     echo "$! $(inicio_do_processo $!)" >"$ESTADO/pid/vigia"
@@ -407,17 +412,17 @@ pids_no_lab() {
 }
 
 encerrar_restantes() {
-    local restantes tentativa
-    restantes=$(pids_no_lab)
-    [ -z "$restantes" ] && return 0
-    echo "lab: encerrando processos que ficaram no lab:" $restantes >&2
-    kill -TERM $restantes 2>/dev/null || true
-    for tentativa in $(seq 50); do
-        restantes=$(pids_no_lab)
-        [ -z "$restantes" ] && return 0
+    local restantes _
+    mapfile -t restantes < <(pids_no_lab)
+    [ ${#restantes[@]} -eq 0 ] && return 0
+    echo "lab: encerrando processos que ficaram no lab: ${restantes[*]}" >&2
+    kill -TERM "${restantes[@]}" 2>/dev/null || true
+    for _ in $(seq 50); do
+        mapfile -t restantes < <(pids_no_lab)
+        [ ${#restantes[@]} -eq 0 ] && return 0
         sleep 0.02
     done
-    kill -KILL $restantes 2>/dev/null || true
+    kill -KILL "${restantes[@]}" 2>/dev/null || true
 }
 
 descer() {
@@ -548,7 +553,10 @@ up)
     while [ $# -gt 0 ]; do
         case "$1" in
         --atraso) ATRASO=$2 ;;
-        --dono) DONO=$2 && [[ $DONO =~ ^[0-9]+$ ]] || erro "--dono precisa de um PID" ;;
+        --dono)
+            DONO=$2
+            [[ $DONO =~ ^[0-9]+$ ]] || erro "--dono precisa de um PID"
+            ;;
         *) erro "up: opção desconhecida $1" ;;
         esac
         shift 2
@@ -573,7 +581,7 @@ gateway-silent) exige_lab && gateway_silent "${1:-}" ;;
 portal) exige_lab && portal "${1:-}" ;;
 rate) exige_lab && rate "${1:-}" ;;
 *)
-    sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
+    sed -n '3,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
     exit 2
     ;;
 esac
