@@ -2,6 +2,7 @@
 # Talvane's one entry point.
 #   ./talvane.sh run [--lab]   build and start the program (--lab: inside the test network)
 #   ./talvane.sh test          build and run every test, inside a loopback-only network namespace
+#   ./talvane.sh fuzz [SEG]    fuzz the command allow-list for SEG seconds (default 120)
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 RAIZ=$PWD
@@ -14,6 +15,7 @@ PACOTES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-open-sans fonts-material-design-icons-iconfont
   iproute2 util-linux xvfb xauth
+  pkexec
   dnsmasq isc-dhcp-client busybox iputils-ping iperf3 arp-scan openssl ca-certificates python3
   procps curl
 )
@@ -106,8 +108,15 @@ case "${1:-}" in
     compilar
     isolado ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"
     ;;
+  fuzz)
+    instalar_pacotes clang libclang-rt-14-dev
+    CC=clang CXX=clang++ cmake -S "$RAIZ" -B "$RAIZ/build-fuzz" -G Ninja -DTALVANE_FUZZ=ON >/dev/null
+    cmake --build "$RAIZ/build-fuzz" --target uComandosFuzz
+    isolado "$RAIZ/build-fuzz/tests/fuzz/uComandosFuzz" -max_total_time="${2:-120}" \
+      -dict="$RAIZ/tests/fuzz/comandos.dict" "$(mktemp -d)" "$RAIZ/tests/fuzz/corpus"
+    ;;
   *)
-    echo "uso: $0 run [--lab] | test" >&2
+    echo "uso: $0 run [--lab] | test | fuzz [segundos]" >&2
     exit 2
     ;;
 esac
