@@ -1,0 +1,36 @@
+#pragma once
+
+#include "kit/uUIKitControle.h"
+
+/// @brief An action row: a glyph tile, a bold title and a detail line; the whole row is
+/// the button.
+class TUIAcao : public TUIControleFocavel
+{
+    Q_OBJECT
+
+public:
+    explicit TUIAcao(QWidget* APai = nullptr);
+
+    QString Glifo() const { return FGlifo; }
+    void DefinirGlifo(const QString& AGlifo);
+    QString Titulo() const { return FTitulo; }
+    void DefinirTitulo(const QString& ATitulo);
+    QString Detalhe() const { return FDetalhe; }
+    void DefinirDetalhe(const QString& ADetalhe);
+
+signals:
+    void OnClick();
+
+protected:
+    void paintEvent(QPaintEvent* AEvento) override;
+    void mousePressEvent(QMouseEvent* AEvento) override;
+    void mouseReleaseEvent(QMouseEvent* AEvento) override;
+    void keyPressEvent(QKeyEvent* AEvento) override;
+    void AoSairMouse() override;
+
+private:
+    QString FGlifo;
+    QString FTitulo;
+    QString FDetalhe;
+    bool FPressionado = false;
+};

@@ -1,0 +1,65 @@
+#include "kit/uUIKitControle.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+
+TUIControleFocavel::TUIControleFocavel(QWidget* APai)
+    : QWidget(APai)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    AtualizarCursor();
+}
+
+void TUIControleFocavel::DefinirTabStop(bool ATabStop)
+{
+    FTabStop = ATabStop;
+    setFocusPolicy(ATabStop ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void TUIControleFocavel::enterEvent(QEnterEvent* AEvento)
+{
+    QWidget::enterEvent(AEvento);
+    FHover = true;
+    update();
+}
+
+void TUIControleFocavel::leaveEvent(QEvent* AEvento)
+{
+    QWidget::leaveEvent(AEvento);
+    FHover = false;
+    AoSairMouse();
+    update();
+}
+
+void TUIControleFocavel::focusInEvent(QFocusEvent* AEvento)
+{
+    QWidget::focusInEvent(AEvento);
+    update();
+}
+
+void TUIControleFocavel::focusOutEvent(QFocusEvent* AEvento)
+{
+    QWidget::focusOutEvent(AEvento);
+    update();
+}
+
+void TUIControleFocavel::changeEvent(QEvent* AEvento)
+{
+    QWidget::changeEvent(AEvento);
+    if (AEvento->type() == QEvent::EnabledChange)
+    {
+        AtualizarCursor();
+        update();
+    }
+}
+
+bool TUIControleFocavel::TeclaDeAcao(const QKeyEvent* AEvento)
+{
+    const int tecla = AEvento->key();
+    return tecla == Qt::Key_Return || tecla == Qt::Key_Enter || tecla == Qt::Key_Space;
+}
+
+void TUIControleFocavel::AtualizarCursor()
+{
+    setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}

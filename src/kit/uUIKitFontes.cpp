@@ -1,0 +1,61 @@
+#include "kit/uUIKitFontes.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+
+#include "kit/uUIKitGlifos.h"
+
+// Outside any namespace: the macro declares the resource's global init function.
+// The resource lives in a static library and must be referenced to be linked in.
+static void RegistrarRecursos()
+{
+    Q_INIT_RESOURCE(kit);
+}
+
+void CarregarFontes()
+{
+    static const bool Carregadas = [] {
+        RegistrarRecursos();
+        for (const char* arquivo : {"OpenSans-Regular", "OpenSans-Italic", "OpenSans-Semibold",
+                                    "OpenSans-Bold", "OpenSans-BoldItalic", "MaterialIcons-Regular"})
+            QFontDatabase::addApplicationFont(QStringLiteral(":/kit/fonts/%1.ttf").arg(QLatin1String(arquivo)));
+        return true;
+    }();
+    Q_UNUSED(Carregadas);
+}
+
+QStringList FamiliasTexto()
+{
+    return {QStringLiteral("Segoe UI"), QStringLiteral("Open Sans"), QStringLiteral("Noto Sans")};
+}
+
+QFont ComEstilo(QFont AFonte, TEstiloFonte AEstilo)
+{
+    AFonte.setBold(AEstilo.testFlag(efNegrito));
+    AFonte.setItalic(AEstilo.testFlag(efItalico));
+    AFonte.setUnderline(AEstilo.testFlag(efSublinhado));
+    return AFonte;
+}
+
+QFont FonteTexto(int ATamanho, TEstiloFonte AEstilo)
+{
+    CarregarFontes();
+    QFont fonte;
+    fonte.setFamilies(FamiliasTexto());
+    fonte.setPixelSize(qMax(1, ATamanho));
+    return ComEstilo(fonte, AEstilo);
+}
+
+QFont FonteGlifo(int ATamanho)
+{
+    CarregarFontes();
+    QFont fonte(FonteGlifos());
+    fonte.setPixelSize(qMax(1, ATamanho));
+    fonte.setStyleStrategy(QFont::NoFontMerging);
+    return fonte;
+}
+
+int LarguraTexto(const QFont& AFonte, TEstiloFonte AEstilo, const QString& ATexto)
+{
+    return QFontMetrics(ComEstilo(AFonte, AEstilo)).horizontalAdvance(ATexto);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QString>
+#include <QWidget>
+
+#include "shell/uEstado.h"
+
+/// @brief One check result of a TUIListaResultados, owned by the list.
+struct TUIResultado
+{
+    TUIEstado Estado = ueNenhum;
+    QString Titulo;
+    QString Detalhe;
+    QString Valor;
+};
+
+/// @brief A vertical list of check results: a state circle, a title, an optional detail
+/// line and a value at the right. Transparent; docked to the top or bottom (or not
+/// docked) it is as high as its items. It takes neither focus nor mouse.
+class TUIListaResultados : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TUIListaResultados(QWidget* APai = nullptr);
+    ~TUIListaResultados() override;
+
+    /// Appends an item; neither sizes nor repaints (see Atualizar).
+    TUIResultado* Adicionar(TUIEstado AEstado, const QString& ATitulo, const QString& ADetalhe = {},
+                            const QString& AValor = {});
+    void Limpar();
+    /// Sizes the height, then repaints.
+    void Atualizar();
+    int Count() const;
+    TUIResultado* Item(int AIndice) const;
+
+    int AlturaItem() const { return FAlturaItem; }
+    void DefinirAlturaItem(int AAltura);
+    bool ComSeparador() const { return FComSeparador; }
+    void DefinirComSeparador(bool AComSeparador);
+
+protected:
+    void paintEvent(QPaintEvent* AEvento) override;
+
+private:
+    void DesenharItem(QPainter& APintor, const TUIResultado& AItem, int AY, bool AUltimo) const;
+
+    std::vector<std::unique_ptr<TUIResultado>> FItens;
+    int FAlturaItem = 44;
+    bool FComSeparador = true;
+};
