@@ -417,6 +417,20 @@ TEST_F(SondasLinux, ResolvedorDoSistemaNomesEEnderecos)
     EXPECT_TRUE(NomeReverso(QStringLiteral("192.168.15.251")).isEmpty());
 }
 
+TEST_F(SondasLinux, VerificacaoHttpPassaEFalhaNoPortalCativo)
+{
+    TNoCliente cliente(Laboratorio());
+    const TResultadoTempo livre = TestarHttp();
+    EXPECT_TRUE(livre.Ok);
+    EXPECT_GE(livre.TempoMs, 1);
+
+    TChave portal({"portal", "page"}, {"portal", "off"});
+    const TResultadoTempo cativo = TestarHttp();
+    // The portal's page answers, so the check fails with the time of that answer.
+    EXPECT_FALSE(cativo.Ok);
+    EXPECT_GE(cativo.TempoMs, 1);
+}
+
 namespace
 {
 /// What a child process reports back: one "name=value" line per probe.
