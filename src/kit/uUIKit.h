@@ -20,6 +20,7 @@
 #include "kit/uUIKitOpcao.h"
 #include "kit/uUIKitPainel.h"
 #include "kit/uUIKitPaleta.h"
+#include "kit/uUIKitRoda.h"
 #include "kit/uUIKitRotulo.h"
 #include "kit/uUIKitTabela.h"
 #include "kit/uUIKitTema.h"

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "kit/uUIKitConstrutores.h"
 #include "kit/uUIKitDesenho.h"
 #include "kit/uUIKitPainel.h"
+#include "kit/uUIKitRoda.h"
 #include "kit/uUIKitRotulo.h"
 #include "kit/uUIKitTabela.h"
 
@@ -129,6 +135,40 @@ TEST_F(LayoutTeste, LarguraAutomaticaSomaOsFilhosDosLados)
     Dispor();
     EXPECT_EQ(area->width(), botao->width() + 8);
     EXPECT_EQ(area->x() + area->width(), 400);
+}
+
+TEST(RodaTeste, UmEntalheRolaAAreaSobOCursorEmSessentaPixels)
+{
+    TUIPainel janela;
+    auto* area = new QScrollArea(&janela);
+    QScrollArea& rolagem = *area;
+    rolagem.resize(300, 200);
+    auto* conteudo = new TUIPainel;
+    conteudo->resize(280, 2000);
+    rolagem.setWidget(conteudo);
+    TUIRotulo* rotulo = NovoRotulo(conteudo, QStringLiteral("texto"), 13, {}, {}, alTopo);
+    auto* combo = new QComboBox(conteudo);
+    combo->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    combo->setCurrentIndex(1);
+    auto* edicao = new QPlainTextEdit(conteudo);
+    janela.show();
+    rolagem.verticalScrollBar()->setValue(300);
+
+    const auto roda = [](QWidget* AAlvo, int ADelta) {
+        QWheelEvent evento(QPointF(5, 5), QPointF(5, 5), {}, QPoint(0, ADelta), Qt::NoButton, Qt::NoModifier,
+                           Qt::NoScrollPhase, false);
+        return RolarComRoda(AAlvo, &evento);
+    };
+    EXPECT_TRUE(roda(rotulo, -120));
+    EXPECT_EQ(rolagem.verticalScrollBar()->value(), 360);
+    EXPECT_TRUE(roda(combo, 240));
+    EXPECT_EQ(rolagem.verticalScrollBar()->value(), 240);
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_FALSE(roda(edicao, 120));
+    EXPECT_EQ(rolagem.verticalScrollBar()->value(), 240);
+
+    rolagem.verticalScrollBar()->hide();
+    EXPECT_FALSE(roda(rotulo, -120));
 }
 
 TEST(ArredondadoTeste, RaioMaiorQueORetanguloViraCirculoERaioZeroRetangulo)
