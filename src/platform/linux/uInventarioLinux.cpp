@@ -167,6 +167,17 @@ QString ChaveDosLinks(const TListaAdaptadores& AAdaptadores)
                      .arg(adaptador.DhcpHabilitado);
     return chave;
 }
+// NetworkManager knows the adapter's connection: its name, method and servers.
+void AplicarNetworkManager(TAdaptador& AAdaptador, const TDispositivoNM& ADispositivo)
+{
+    AAdaptador.Nome = ADispositivo.Conexao;
+    if (ADispositivo.Automatico)
+        AAdaptador.DhcpHabilitado = *ADispositivo.Automatico;
+    AAdaptador.Dns = ADispositivo.Dns;
+    AAdaptador.DnsManual = ADispositivo.DnsManual;
+    if (AAdaptador.DhcpHabilitado)
+        AAdaptador.ServidorDhcp = ADispositivo.ServidorDhcp;
+}
 } // namespace
 
 std::optional<uint32_t> TipoDoAdaptador(const TLinkNetlink& ALink, const TPerfilInterface& APerfil, bool ALevaRotaPadrao)
@@ -312,12 +323,7 @@ void TInventarioLinux::Completar(TListaAdaptadores& AAdaptadores, const TInforma
             const auto nm = AServicos->NetworkManager.find(adaptador.Guid);
             if (nm != AServicos->NetworkManager.end())
             {
-                adaptador.Nome = nm->second.Conexao;
-                adaptador.DhcpHabilitado = nm->second.Automatico;
-                adaptador.Dns = nm->second.Dns;
-                adaptador.DnsManual = nm->second.DnsManual;
-                if (adaptador.DhcpHabilitado)
-                    adaptador.ServidorDhcp = nm->second.ServidorDhcp;
+                AplicarNetworkManager(adaptador, nm->second);
                 continue;
             }
             const auto resolved = AServicos->Resolved.find(static_cast<int>(adaptador.IfIndex));

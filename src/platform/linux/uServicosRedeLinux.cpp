@@ -128,7 +128,8 @@ std::optional<std::pair<QString, TDispositivoNM>> DispositivoNM(TBarramento& ABa
         const auto resposta = ABarramento.Chamar(ServicoNM, configuracao, QStringLiteral("org.freedesktop.NetworkManager.Settings.Connection"),
                                                  QStringLiteral("GetSettings"));
         const QVariantMap ipv4 = resposta ? qdbus_cast<QMap<QString, QVariantMap>>(*resposta).value(QStringLiteral("ipv4")) : QVariantMap();
-        resultado.Automatico = ipv4.value(QStringLiteral("method")).toString() == QLatin1String("auto");
+        if (const QString metodo = ipv4.value(QStringLiteral("method")).toString(); !metodo.isEmpty())
+            resultado.Automatico = metodo == QLatin1String("auto");
         const bool servidoresFixos = !qdbus_cast<QList<uint>>(ipv4.value(QStringLiteral("dns"))).isEmpty()
                                      || !qdbus_cast<QStringList>(ipv4.value(QStringLiteral("dns-data"))).isEmpty();
         resultado.DnsManual = ipv4.value(QStringLiteral("ignore-auto-dns")).toBool() || servidoresFixos;

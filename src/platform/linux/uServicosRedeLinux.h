@@ -15,7 +15,7 @@
 struct TDispositivoNM
 {
     QString Conexao;          // the connection's id: the adapter's friendly name
-    bool Automatico = false;  // ipv4.method auto (DHCP)
+    std::optional<bool> Automatico; // ipv4.method auto (DHCP); none when the settings could not be read
     bool DnsManual = false;   // ipv4.ignore-auto-dns, or servers written into the connection
     QStringList Dns;
     QString ServidorDhcp;
