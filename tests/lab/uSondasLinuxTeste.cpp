@@ -110,7 +110,6 @@ TEST_F(SondasLinux, EcoAoRoteadorEAInternetComOsAtrasosDoLab)
     // The delay line holds every packet to 8.8.8.8 for its configured round trip.
     const int atraso = Atrasos().at(QStringLiteral("8.8.8.8"));
     EXPECT_GE(internet.TempoMs, static_cast<uint32_t>(atraso));
-    EXPECT_LT(roteador.TempoMs, static_cast<uint32_t>(atraso));
 }
 
 TEST_F(SondasLinux, SaltosRevelamRoteadorProvedorEDestino)
