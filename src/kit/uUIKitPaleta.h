@@ -4,7 +4,7 @@
 
 #include <QColor>
 
-#include "kit/uFonteTema.h"
+#include "shell/uFonteTema.h"
 #include "shell/uEstado.h"
 
 // The named colours of the user interface, in a light and a dark set, and the choice

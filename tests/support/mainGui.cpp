@@ -2,9 +2,11 @@
 
 #include <QApplication>
 
-// Widget tests run offscreen (QT_QPA_PLATFORM is set by the test environment).
+// Widget tests run offscreen, also when CTest lists them outside the test environment.
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication aplicacao(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
