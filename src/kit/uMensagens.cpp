@@ -213,6 +213,9 @@ void TViewMensagens::Centralizar()
         area = FDono->frameGeometry();
     else if (const QScreen* tela = screen())
         area = tela->availableGeometry();
-    if (!area.isEmpty())
-        move(area.center() - rect().center());
+    if (area.isEmpty())
+        return;
+    QRect quadro = frameGeometry();
+    quadro.moveCenter(area.center());
+    move(quadro.topLeft());
 }
