@@ -3,6 +3,7 @@
 #   ./talvane.sh run [--lab]   build and start the program (--lab: inside the test network)
 #   ./talvane.sh test          build and run every test, inside a loopback-only network namespace
 #   ./talvane.sh fuzz [SEG]    fuzz the command allow-list for SEG seconds (default 120)
+#   ./talvane.sh bench         build and run the benchmarks inside the test network, one line per figure
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 RAIZ=$PWD
@@ -93,6 +94,44 @@ rodar_no_lab() {
   wait "$LAB_PROGRAMA"
 }
 
+# The benchmarks inside the test network (this part runs inside isolado): each
+# figure group in the client, unprivileged where the program runs unprivileged;
+# iperf3's server in the internet namespace. Only the figures go to stdout.
+BENCH_IPERF=""
+
+encerrar_bench() {
+  set +e
+  if [ -n "$BENCH_IPERF" ] && kill "$BENCH_IPERF" 2>/dev/null; then wait "$BENCH_IPERF"; fi
+  encerrar_lab
+}
+
+BENCH_FALHAS=0
+bench_no_cliente() {
+  timeout 600 "$LAB" --id "$LAB_ID" exec cliente "$@" || BENCH_FALHAS=$((BENCH_FALHAS + 1))
+}
+
+medir_no_lab() {
+  local bench=$BUILD/bench/talvane_bench mbits _
+  local ninguem=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  trap encerrar_bench EXIT
+  trap 'exit 130' INT TERM
+  "$LAB" --id "$LAB_ID" up --atraso "$BUILD/tests/lab_atraso" --dono $$ >&2
+  bench_no_cliente "${ninguem[@]}" "$bench" adaptadores
+  bench_no_cliente "${ninguem[@]}" "$bench" eco
+  bench_no_cliente "$bench" vizinhos
+  "$LAB" --id "$LAB_ID" exec internet iperf3 -s >/dev/null 2>&1 &
+  BENCH_IPERF=$!
+  for _ in $(seq 100); do
+    [ -n "$("$LAB" --id "$LAB_ID" exec internet ss -Hltn sport = :5201)" ] && break
+    sleep 0.05
+  done
+  for mbits in 20 50; do
+    "$LAB" --id "$LAB_ID" rate "$mbits"
+    bench_no_cliente "${ninguem[@]}" "$bench" velocidade "$mbits"
+  done
+  [ "$BENCH_FALHAS" -eq 0 ]
+}
+
 case "${1:-}" in
   run)
     instalar_pacotes
@@ -115,8 +154,17 @@ case "${1:-}" in
     isolado "$RAIZ/build-fuzz/tests/fuzz/uComandosFuzz" -max_total_time="${2:-120}" \
       -dict="$RAIZ/tests/fuzz/comandos.dict" "$(mktemp -d)" "$RAIZ/tests/fuzz/corpus"
     ;;
+  bench)
+    if [ "${2:-}" = --isolado ]; then
+      medir_no_lab
+      exit
+    fi
+    instalar_pacotes
+    compilar
+    isolado env TALVANE_BUILD="$BUILD" "$RAIZ/talvane.sh" bench --isolado
+    ;;
   *)
-    echo "uso: $0 run [--lab] | test | fuzz [segundos]" >&2
+    echo "uso: $0 run [--lab] | test | fuzz [segundos] | bench" >&2
     exit 2
     ;;
 esac

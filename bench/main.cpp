@@ -1,0 +1,29 @@
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include "uFiguras.h"
+
+// The benchmark program: one figure group per command, run by `talvane.sh bench` inside
+// the test network's client.
+int main(int argc, char** argv)
+{
+    QCoreApplication aplicacao(argc, argv);
+    const QStringList argumentos = QCoreApplication::arguments().mid(1);
+    const QString comando = argumentos.value(0);
+    if (comando == QLatin1String("adaptadores"))
+        return MedirAdaptadores();
+    if (comando == QLatin1String("eco"))
+        return MedirEco();
+    if (comando == QLatin1String("vizinhos"))
+        return MedirVizinhos();
+    if (comando == QLatin1String("varredura"))
+        return VarrerVizinhos(argumentos.mid(1));
+    bool ok = false;
+    const int mbits = argumentos.value(1).toInt(&ok);
+    if (comando == QLatin1String("velocidade") && ok && mbits > 0)
+        return MedirVelocidade(mbits);
+    std::fprintf(stderr, "uso: %s adaptadores | eco | vizinhos | velocidade MBITS\n", argv[0]);
+    return 2;
+}

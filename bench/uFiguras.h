@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QStringList>
+
+// One function per benchmark figure; each prints its lines and returns the process exit
+// code (0 when every figure was measured). They run inside the test network's client.
+
+/// ListarAdaptadores against one getifaddrs() call, both medians, run unprivileged.
+int MedirAdaptadores();
+
+/// Pingar against the system's ping towards the gateway and 8.8.8.8, run unprivileged.
+int MedirEco();
+
+/// The batch neighbour lookup of the adapter's /24 (unprivileged) against arp-scan and the
+/// kernel's own resolution time of one free address. Needs root for arp-scan and for
+/// emptying the neighbour table between runs.
+int MedirVizinhos();
+
+/// The unprivileged half of MedirVizinhos: one batch lookup of AIPs, reported as
+/// "nome=valor" lines.
+int VarrerVizinhos(const QStringList& AIPs);
+
+/// TestarVelocidade against iperf3 to the speed-test server's address, on a path shaped
+/// to AMbits by the caller; run unprivileged.
+int MedirVelocidade(int AMbits);
