@@ -18,6 +18,10 @@ PACOTES=(
   iproute2 util-linux xvfb xauth
   pkexec
   dnsmasq isc-dhcp-client busybox iputils-ping iperf3 arp-scan openssl ca-certificates python3
+  # The lab's NetworkManager client (lab.sh up --nm). On a machine that does not run
+  # NetworkManager yet, installing it lets the init system start it for the machine's own
+  # interfaces unless service starts are held back (policy-rc.d).
+  network-manager dbus-daemon polkitd
   procps curl
 )
 

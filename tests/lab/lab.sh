@@ -5,9 +5,9 @@
 # program probes. Everything lives in network namespaces made here; no link
 # reaches the namespace the script was started from, and there is no NAT.
 #
-#   lab.sh [--id ID] up [--atraso BIN] [--dono PID]
+#   lab.sh [--id ID] up [--nm] [--atraso BIN] [--dono PID]
 #   lab.sh [--id ID] down
-#   lab.sh [--id ID] exec PAPEL CMD...        (PAPEL: cliente, roteador, internet... or a namespace name)
+#   lab.sh [--id ID] exec [--isolado] PAPEL CMD...  (PAPEL: cliente, roteador, internet... or a namespace name)
 #   lab.sh [--id ID] ns PAPEL                 (prints the namespace's name)
 #   lab.sh [--id ID] status
 #   lab.sh [--id ID] dns-drop ADDR | dns-restore ADDR
@@ -15,6 +15,7 @@
 #   lab.sh [--id ID] gateway-silent on|off
 #   lab.sh [--id ID] portal page|redirect|off
 #   lab.sh [--id ID] rate MBITS|off
+#   lab.sh [--id ID] cable off|on
 #
 # ID (also LAB_ID; default "lab") keeps two labs apart: every namespace is
 # named tlv-ID-PAPEL and the state lives in /run/talvane-lab/ID.
@@ -22,7 +23,17 @@
 # looked for in $TALVANE_BUILD, build/ and build-*/ of the source tree.
 # --dono PID: when that process ends, the lab is torn down even if nobody
 # calls down (a crashed test leaves nothing behind).
-# Names and addresses come from lab.env beside this script.
+# --nm: the client is a desktop with NetworkManager, which takes its address
+# by DHCP instead of the lab's DHCP client. NetworkManager and polkit talk
+# over a system bus of the client's own; exec in the client exports its
+# address (DBUS_SYSTEM_BUS_ADDRESS), so nmcli and the program find it. polkit
+# lets the user NM_USUARIO_PKEXEC of lab.env run pkexec without a password.
+# exec --isolado: the command also sees /run and /var/lib/dhcp of the lab's
+# own (kept while the lab is up), so DHCP clients it starts write their pid
+# and lease files there; the lab's folder stays in place, and in NM mode
+# /run/dbus/system_bus_socket is the client's bus (pkexec looks nowhere else).
+# Names and addresses come from lab.env beside this script; the verbs that
+# begin with "_" are the lab's own steps inside the namespaces it made.
 set -euo pipefail
 
 AQUI=$(dirname "$(readlink -f "$0")")
@@ -339,13 +350,23 @@ endereco_do_cliente() {
 
 tem_endereco() { [ -n "$(endereco_do_cliente)" ] && [ -s "$ESTADO/cliente.concessao" ]; }
 
-# The client asks for its address by DHCP, as a desktop does. A later
-# NetworkManager inside the client namespace takes over exactly this step
-# (see LAB.md: private D-Bus, own mount namespace); everything before it stays.
+# The client asks for its address by DHCP, as a desktop does: with the lab's
+# DHCP client, or (--nm) through NetworkManager.
 configurar_cliente() {
+    if [ -n "$COM_NM" ]; then
+        iniciar_networkmanager
+        return
+    fi
     iniciar dhcp-cliente cliente env LAB_RESOLV="/etc/netns/$(ns cliente)/resolv.conf" \
         LAB_CONCESSAO="$ESTADO/cliente.concessao" busybox udhcpc -f -i eth0 -t 5 -T 1 -A 1 -s "$AQUI/dhcp-cliente.sh"
     esperar "o endereço do cliente por DHCP" 250 tem_endereco
+}
+
+# What exec --isolado lays over /run and /var/lib/dhcp.
+preparar_isolado() {
+    local pasta=$ESTADO/isolado
+    mkdir -p "$pasta/run/talvane-lab/$ID" "$pasta/run/dbus" "$pasta/dhcp"
+    if [ -n "$COM_NM" ]; then ln -s "$SOQUETE" "$pasta/run/dbus/system_bus_socket"; fi
 }
 
 iniciar_vigia() {
@@ -377,13 +398,15 @@ subir() {
     iniciar_roteador
     iniciar_web
     [ -n "$DONO" ] && iniciar_vigia
+    preparar_isolado
     configurar_cliente
     esperar "o servidor web" 150 test -e "$ESTADO/web.pronto"
     esperar "o DNS da internet" 150 escutando internet "$(lista "$DNS_PUBLICOS" | cut -d' ' -f1):53"
-    vivos atraso dns-internet roteador web dhcp-cliente
+    vivos atraso dns-internet roteador web
+    if [ -n "$COM_NM" ]; then vivos barramento networkmanager polkit resolv-nm; else vivos dhcp-cliente; fi
     trap - EXIT INT TERM
-    printf 'lab %s no ar em %.2f s: cliente %s em %s\n' "$ID" "$(awk "BEGIN { print $EPOCHREALTIME - $inicio }")" \
-        "$(endereco_do_cliente)" "$(ns cliente)"
+    printf 'lab %s no ar em %.2f s: cliente %s em %s%s\n' "$ID" "$(awk "BEGIN { print $EPOCHREALTIME - $inicio }")" \
+        "$(endereco_do_cliente)" "$(ns cliente)" "${COM_NM:+ (NetworkManager)}"
 }
 
 escutando() {
@@ -393,6 +416,136 @@ escutando() {
 vivos() {
     local nome
     for nome in "$@"; do vivo "$nome" || erro "$nome parou (veja $ESTADO/$nome.log)"; done
+}
+
+# ---------------------------------------------------------------- NetworkManager mode
+# The client's system bus is a dbus-daemon of its own; NetworkManager and
+# polkit run each in a mount namespace of its own, where /run and their state
+# folders are the lab's, so nothing they write reaches the machine's folders.
+
+preparar_networkmanager() {
+    local pasta=$ESTADO/nm
+    mkdir -p "$pasta/conf.d" "$pasta/conexoes" "$pasta/lib" "$pasta/run/NetworkManager" \
+        "$pasta/run/talvane-lab/$ID" "$pasta/polkit"
+    cat >"$pasta/dbus.conf" <<FIM
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$SOQUETE</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_type="method_call"/>
+    <allow send_type="method_return"/>
+    <allow send_type="signal"/>
+    <allow send_type="error"/>
+    <allow receive_type="method_call"/>
+    <allow receive_type="method_return"/>
+    <allow receive_type="signal"/>
+    <allow receive_type="error"/>
+  </policy>
+</busconfig>
+FIM
+    # rc-manager=unmanaged: NetworkManager cannot rename over the client's
+    # bind-mounted resolv.conf; the lab copies its file there instead.
+    # hostname-mode=none: the host name is the machine's, not the lab's.
+    cat >"$pasta/NetworkManager.conf" <<FIM
+[main]
+plugins=keyfile
+no-auto-default=*
+auth-polkit=false
+dhcp=internal
+rc-manager=unmanaged
+hostname-mode=none
+
+[keyfile]
+path=$pasta/conexoes
+unmanaged-devices=except:interface-name:eth0
+FIM
+    (
+        umask 077
+        cat >"$pasta/conexoes/cliente.nmconnection" <<FIM
+[connection]
+id=$NM_CONEXAO
+uuid=$(cat /proc/sys/kernel/random/uuid)
+type=ethernet
+interface-name=eth0
+
+[ipv4]
+method=auto
+
+[ipv6]
+method=ignore
+FIM
+    )
+    # As if that user had just authenticated: pkexec needs no agent.
+    cat >"$pasta/polkit/10-talvane-lab.rules" <<FIM
+polkit.addRule(function(action, subject) {
+    if (action.id == "org.freedesktop.policykit.exec" && subject.user == "$NM_USUARIO_PKEXEC")
+        return polkit.Result.YES;
+});
+FIM
+}
+
+# Over /run: the folder \$1 of the lab, with the lab's own folder put back at
+# its place (the bus socket lives there).
+run_privado() {
+    mount --bind "$ESTADO" "$1/talvane-lab/$ID"
+    mount --rbind "$1" /run
+}
+
+# _networkmanager, inside the client and a new mount namespace.
+executar_networkmanager() {
+    run_privado "$ESTADO/nm/run"
+    mount --bind "$ESTADO/nm/lib" /var/lib/NetworkManager
+    # A writable /sys makes NetworkManager wait for udev, which never comes,
+    # and leave every device unmanaged.
+    mount -o remount,ro /sys
+    DBUS_SYSTEM_BUS_ADDRESS=unix:path=$SOQUETE exec /usr/sbin/NetworkManager --debug --log-level=INFO \
+        --config="$ESTADO/nm/NetworkManager.conf" --config-dir="$ESTADO/nm/conf.d" \
+        --system-config-dir="$ESTADO/nm/conf.d"
+}
+
+# _polkit, inside the client and a new mount namespace.
+executar_polkit() {
+    mount --bind "$ESTADO/nm/polkit" /etc/polkit-1/rules.d
+    DBUS_SYSTEM_BUS_ADDRESS=unix:path=$SOQUETE exec /usr/lib/polkit-1/polkitd --no-debug
+}
+
+# _resolv: keeps the client's resolv.conf equal to NetworkManager's, rewriting
+# it in place (it is bind-mounted into the client's processes). Polls while
+# the lab is up; ended with the lab.
+copiar_resolv() {
+    local origem=$ESTADO/nm/run/NetworkManager/resolv.conf destino copiado="" novo
+    destino=/etc/netns/$(ns cliente)/resolv.conf
+    while [ -d "$ESTADO/pid" ]; do
+        novo=""
+        [ -f "$origem" ] && { IFS= read -r -d '' novo <"$origem" || true; }
+        if [ -n "$novo" ] && [ "$novo" != "$copiado" ]; then
+            printf '%s' "$novo" >"$destino"
+            copiado=$novo
+        fi
+        sleep 0.1
+    done
+}
+
+nm_conectado() {
+    [ -n "$(endereco_do_cliente)" ] && [ -s "/etc/netns/$(ns cliente)/resolv.conf" ]
+}
+
+iniciar_networkmanager() {
+    if [ ! -x /usr/sbin/NetworkManager ] || [ ! -x /usr/lib/polkit-1/polkitd ] || [ ! -d /var/lib/NetworkManager ]; then
+        erro "--nm precisa dos pacotes network-manager e polkitd"
+    fi
+    preparar_networkmanager
+    iniciar barramento cliente dbus-daemon --nofork --nopidfile --config-file="$ESTADO/nm/dbus.conf"
+    esperar "o barramento do cliente" 150 test -S "$SOQUETE"
+    iniciar networkmanager cliente unshare -m -u --propagation private "$AQUI/lab.sh" --id "$ID" _networkmanager
+    iniciar polkit cliente unshare -m --propagation private "$AQUI/lab.sh" --id "$ID" _polkit
+    iniciar resolv-nm cliente "$AQUI/lab.sh" --id "$ID" _resolv
+    esperar "o endereço do cliente pelo NetworkManager" 250 nm_conectado
 }
 
 # ---------------------------------------------------------------- tear-down
@@ -510,6 +663,16 @@ rate() {
     done
 }
 
+# The client's cable is pulled out (off) or plugged back (on): its eth0 loses
+# or regains the carrier, as a desktop sees it.
+cable() {
+    case "$1" in
+    off) ip -n "$(ns lan)" link set p-cliente down ;;
+    on) ip -n "$(ns lan)" link set p-cliente up ;;
+    *) erro "cable off|on" ;;
+    esac
+}
+
 status() {
     local papel nome arquivo
     if [ ! -d "$ESTADO/pid" ]; then
@@ -530,6 +693,10 @@ status() {
     echo "  internet: $(ip -n "$(ns provedor)" route show default)"
     echo "  dns-drop: $(ip -n "$(ns provedor)" rule show | awk '/blackhole/ {print $5}' | sort -u | tr '\n' ' ')"
     echo "  rate: $(tc -n "$(ns provedor)" qdisc show dev assinante0 | awk '/tbf/ {print $8}')"
+    echo "  cable: $(ip -n "$(ns lan)" -br link show p-cliente | awk '{print $2}')"
+    if [ -n "$COM_NM" ]; then
+        echo "  networkmanager: $(DBUS_SYSTEM_BUS_ADDRESS=unix:path=$SOQUETE em cliente nmcli -t -f DEVICE,STATE,CONNECTION device status 2>&1 | grep '^eth0:')"
+    fi
 }
 
 # ---------------------------------------------------------------- main
@@ -544,6 +711,9 @@ fi
 [[ $ID =~ ^[a-z0-9]{1,16}$ ]] || erro "id inválido: \"$ID\" (1 a 16 letras minúsculas ou algarismos)"
 [ "$(id -u)" -eq 0 ] || erro "precisa de root (namespaces de rede)"
 ESTADO=/run/talvane-lab/$ID
+SOQUETE=$ESTADO/nm/dbus.sock
+COM_NM=""
+[ -d "$ESTADO/nm" ] && COM_NM=1
 carregar_variaveis
 
 verbo=${1:-}
@@ -552,9 +722,14 @@ case "$verbo" in
 up)
     while [ $# -gt 0 ]; do
         case "$1" in
-        --atraso) ATRASO=$2 ;;
+        --nm)
+            COM_NM=1
+            shift
+            continue
+            ;;
+        --atraso) ATRASO=${2:-} ;;
         --dono)
-            DONO=$2
+            DONO=${2:-}
             [[ $DONO =~ ^[0-9]+$ ]] || erro "--dono precisa de um PID"
             ;;
         *) erro "up: opção desconhecida $1" ;;
@@ -565,13 +740,32 @@ up)
     ;;
 down) descer ;;
 exec)
-    [ $# -ge 2 ] || erro "exec PAPEL CMD..."
+    isolado=""
+    if [ "${1:-}" = --isolado ]; then
+        isolado=1
+        shift
+    fi
+    [ $# -ge 2 ] || erro "exec [--isolado] PAPEL CMD..."
     exige_lab
     papel=$1
     shift
+    if [ -n "$COM_NM" ] && [ "$(ns "$papel")" = "$(ns cliente)" ]; then
+        export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$SOQUETE
+    fi
     # exec: the caller's PID is the command's, so ending it ends the command.
+    if [ -n "$isolado" ]; then
+        exec ip netns exec "$(ns "$papel")" unshare -m --propagation private "$AQUI/lab.sh" --id "$ID" _isolado "$@"
+    fi
     exec ip netns exec "$(ns "$papel")" "$@"
     ;;
+_isolado)
+    run_privado "$ESTADO/isolado/run"
+    mount --bind "$ESTADO/isolado/dhcp" /var/lib/dhcp
+    exec "$@"
+    ;;
+_networkmanager) executar_networkmanager ;;
+_polkit) executar_polkit ;;
+_resolv) copiar_resolv ;;
 ns) ns "${1:?ns PAPEL}" ;;
 status) status ;;
 dns-drop) exige_lab && dns_drop "${1:?dns-drop ENDERECO}" ;;
@@ -580,6 +774,7 @@ internet) exige_lab && internet "${1:-}" ;;
 gateway-silent) exige_lab && gateway_silent "${1:-}" ;;
 portal) exige_lab && portal "${1:-}" ;;
 rate) exige_lab && rate "${1:-}" ;;
+cable) exige_lab && cable "${1:-}" ;;
 *)
     sed -n '3,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
     exit 2

@@ -115,7 +115,10 @@ void TLaboratorio::SetUp()
     ASSERT_FALSE(FVariaveis.empty()) << "lab.env não foi lido em " << PastaDoLab;
     FId = NovoId();
     // --dono: should this process die before TearDown, lab.sh tears the lab down by itself.
-    const auto saida = Lab({"up", "--atraso", TALVANE_LAB_ATRASO, "--dono", std::to_string(getpid())}, 60);
+    std::vector<std::string> subida{"up", "--atraso", TALVANE_LAB_ATRASO, "--dono", std::to_string(getpid())};
+    if (FModo == TModoCliente::NetworkManager)
+        subida.push_back("--nm");
+    const auto saida = Lab(subida, 60);
     ASSERT_EQ(saida.Codigo, 0) << saida.Saida;
     FNoAr = true;
 }
@@ -161,6 +164,13 @@ TSaidaComando TLaboratorio::ExecutarEm(const std::string& APapel, const std::vec
 TSaidaComando TLaboratorio::ExecutarNoCliente(const std::vector<std::string>& AComando, int ASegundos) const
 {
     return ExecutarEm("cliente", AComando, ASegundos);
+}
+
+TSaidaComando TLaboratorio::ExecutarIsoladoNoCliente(const std::vector<std::string>& AComando, int ASegundos) const
+{
+    std::vector<std::string> argumentos{"exec", "--isolado", "cliente"};
+    argumentos.insert(argumentos.end(), AComando.begin(), AComando.end());
+    return Lab(argumentos, ASegundos);
 }
 
 TSaidaComando TLaboratorio::Lab(const std::vector<std::string>& AArgumentos, int ASegundos) const

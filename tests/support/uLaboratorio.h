@@ -17,17 +17,29 @@ struct TSaidaComando
     std::string Saida;
 };
 
+/// How the lab's client takes its address: from the lab's own DHCP client, or
+/// through NetworkManager on a system bus of the client's own (lab.sh up --nm).
+enum class TModoCliente
+{
+    DhcpDoLab,
+    NetworkManager
+};
+
 /// The lab of this test executable: up before the first test, with an instance
 /// of its own, and down after the last even when tests fail. Should the
 /// process die first, lab.sh's watchdog tears it down. Without root every
-/// test is skipped.
+/// test is skipped. A test file may register further labs (another client
+/// mode) with ::testing::AddGlobalTestEnvironment.
 class TLaboratorio : public ::testing::Environment
 {
 public:
+    explicit TLaboratorio(TModoCliente AModo = TModoCliente::DhcpDoLab) : FModo(AModo) {}
+
     void SetUp() override;
     void TearDown() override;
 
     const std::string& Id() const { return FId; }
+    TModoCliente Modo() const { return FModo; }
     // The namespace of a role of the lab ("cliente", "roteador", "internet"...).
     std::string Namespace(const std::string& APapel) const;
     // A value of tests/lab/lab.env (host names, addresses, delays); fails the test when missing.
@@ -36,10 +48,14 @@ public:
     TSaidaComando ExecutarEm(const std::string& APapel, const std::vector<std::string>& AComando,
                              int ASegundos = 30) const;
     TSaidaComando ExecutarNoCliente(const std::vector<std::string>& AComando, int ASegundos = 30) const;
+    // In the client with /run and /var/lib/dhcp of the lab's own (lab.sh exec --isolado): for
+    // commands that start DHCP clients or pkexec.
+    TSaidaComando ExecutarIsoladoNoCliente(const std::vector<std::string>& AComando, int ASegundos = 30) const;
     // A verb of lab.sh for this lab, such as the switches ("dns-drop", "portal"...).
     TSaidaComando Lab(const std::vector<std::string>& AArgumentos, int ASegundos = 30) const;
 
 private:
+    TModoCliente FModo;
     std::string FId;
     std::map<std::string, std::string> FVariaveis;
     bool FNoAr = false;
