@@ -1,14 +1,12 @@
 #include "kit/uUIKitAcao.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include "kit/uUIKitDesenho.h"
 #include "kit/uUIKitFontes.h"
 
 TUIAcao::TUIAcao(QWidget* APai)
-    : TUIControleFocavel(APai)
+    : TUIControleClicavel(APai)
 {
     resize(200, 56);
 }
@@ -57,32 +55,7 @@ void TUIAcao::paintEvent(QPaintEvent* AEvento)
         DesenharFoco(this, pintor, rect(), Escalar(this, 6));
 }
 
-void TUIAcao::mousePressEvent(QMouseEvent* AEvento)
+void TUIAcao::AoAcionar()
 {
-    FPressionado = AEvento->button() == Qt::LeftButton;
-}
-
-void TUIAcao::mouseReleaseEvent(QMouseEvent* AEvento)
-{
-    const bool completo =
-        FPressionado && AEvento->button() == Qt::LeftButton && rect().contains(AEvento->position().toPoint());
-    FPressionado = false;
-    if (completo)
-        emit OnClick();
-}
-
-void TUIAcao::keyPressEvent(QKeyEvent* AEvento)
-{
-    if (!TeclaDeAcao(AEvento))
-    {
-        TUIControleFocavel::keyPressEvent(AEvento);
-        return;
-    }
-    AEvento->accept();
     emit OnClick();
-}
-
-void TUIAcao::AoSairMouse()
-{
-    FPressionado = false;
 }

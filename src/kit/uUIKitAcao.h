@@ -4,7 +4,7 @@
 
 /// @brief An action row: a glyph tile, a bold title and a detail line; the whole row is
 /// the button.
-class TUIAcao : public TUIControleFocavel
+class TUIAcao : public TUIControleClicavel
 {
     Q_OBJECT
 
@@ -23,14 +23,10 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* AEvento) override;
-    void mousePressEvent(QMouseEvent* AEvento) override;
-    void mouseReleaseEvent(QMouseEvent* AEvento) override;
-    void keyPressEvent(QKeyEvent* AEvento) override;
-    void AoSairMouse() override;
+    void AoAcionar() override;
 
 private:
     QString FGlifo;
     QString FTitulo;
     QString FDetalhe;
-    bool FPressionado = false;
 };

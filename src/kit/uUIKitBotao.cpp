@@ -1,8 +1,6 @@
 #include "kit/uUIKitBotao.h"
 
-#include <QKeyEvent>
 #include <QKeySequence>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
 
@@ -24,7 +22,7 @@ struct TCoresBotao
 } // namespace
 
 TUIBotao::TUIBotao(QWidget* APai)
-    : TUIControleFocavel(APai)
+    : TUIControleClicavel(APai)
 {
     resize(100, 32);
     setFont(FonteTexto(14));
@@ -93,11 +91,11 @@ void TUIBotao::paintEvent(QPaintEvent* AEvento)
     switch (FTipo)
     {
     case ubNormal:
-        cores.Preenchimento = FPressionado ? CorBotaoPressionado : Hover() ? CorBotaoHover : CorBotao;
+        cores.Preenchimento = Pressionado() ? CorBotaoPressionado : Hover() ? CorBotaoHover : CorBotao;
         cores.Borda = CorBordaControle;
         break;
     case ubPrimario:
-        cores.Preenchimento = FPressionado ? CorAcentoTexto : Hover() ? CorAcentoHover : CorAcento;
+        cores.Preenchimento = Pressionado() ? CorAcentoTexto : Hover() ? CorAcentoHover : CorAcento;
         cores.Borda = cores.Preenchimento;
         cores.Texto = CorTextoSobreAcento;
         break;
@@ -147,37 +145,7 @@ void TUIBotao::paintEvent(QPaintEvent* AEvento)
         DesenharFoco(this, pintor, rect(), Escalar(this, 4));
 }
 
-void TUIBotao::mousePressEvent(QMouseEvent* AEvento)
+void TUIBotao::AoAcionar()
 {
-    if (AEvento->button() != Qt::LeftButton)
-        return;
-    FPressionado = true;
-    update();
-}
-
-void TUIBotao::mouseReleaseEvent(QMouseEvent* AEvento)
-{
-    if (AEvento->button() != Qt::LeftButton)
-        return;
-    const bool completo = FPressionado && rect().contains(AEvento->position().toPoint());
-    FPressionado = false;
-    update();
-    if (completo)
-        Clicar();
-}
-
-void TUIBotao::keyPressEvent(QKeyEvent* AEvento)
-{
-    if (!TeclaDeAcao(AEvento))
-    {
-        TUIControleFocavel::keyPressEvent(AEvento);
-        return;
-    }
-    AEvento->accept();
     Clicar();
-}
-
-void TUIBotao::AoSairMouse()
-{
-    FPressionado = false;
 }

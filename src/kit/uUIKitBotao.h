@@ -14,7 +14,7 @@ enum TUIBotaoTipo
 
 /// @brief A push button in four kinds (normal, primary, link, subtle) with an optional
 /// glyph or the elevation shield. Enter, Space and the caption's "&" letter click it.
-class TUIBotao : public TUIControleFocavel
+class TUIBotao : public TUIControleClicavel
 {
     Q_OBJECT
 
@@ -31,7 +31,6 @@ public:
     void DefinirEscudo(bool AEscudo);
     QString Caption() const { return FCaption; }
     void DefinirCaption(const QString& ACaption);
-    bool Pressionado() const { return FPressionado; }
 
     /// The width that fits caption and glyph.
     int LarguraIdeal() const;
@@ -44,10 +43,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* AEvento) override;
-    void mousePressEvent(QMouseEvent* AEvento) override;
-    void mouseReleaseEvent(QMouseEvent* AEvento) override;
-    void keyPressEvent(QKeyEvent* AEvento) override;
-    void AoSairMouse() override;
+    void AoAcionar() override;
 
 private:
     bool TemGlifo() const { return FEscudo || !FGlifo.isEmpty(); }
@@ -56,6 +52,5 @@ private:
     QString FGlifo;
     bool FEscudo = false;
     QString FCaption;
-    bool FPressionado = false;
     QShortcut* FAtalho = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 TUIControleFocavel::TUIControleFocavel(QWidget* APai)
     : QWidget(APai)
@@ -62,4 +63,39 @@ bool TUIControleFocavel::TeclaDeAcao(const QKeyEvent* AEvento)
 void TUIControleFocavel::AtualizarCursor()
 {
     setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TUIControleClicavel::mousePressEvent(QMouseEvent* AEvento)
+{
+    if (AEvento->button() != Qt::LeftButton)
+        return;
+    FPressionado = true;
+    update();
+}
+
+void TUIControleClicavel::mouseReleaseEvent(QMouseEvent* AEvento)
+{
+    if (AEvento->button() != Qt::LeftButton)
+        return;
+    const bool completo = FPressionado && rect().contains(AEvento->position().toPoint());
+    FPressionado = false;
+    update();
+    if (completo)
+        AoAcionar();
+}
+
+void TUIControleClicavel::keyPressEvent(QKeyEvent* AEvento)
+{
+    if (!TeclaDeAcao(AEvento))
+    {
+        TUIControleFocavel::keyPressEvent(AEvento);
+        return;
+    }
+    AEvento->accept();
+    AoAcionar();
+}
+
+void TUIControleClicavel::AoSairMouse()
+{
+    FPressionado = false;
 }

@@ -34,3 +34,27 @@ private:
     bool FTabStop = true;
     bool FHover = false;
 };
+
+/// @brief A focusable control that acts on a full left click (pressed and released inside
+/// it) or on Enter or Space: buttons, navigation items and action rows.
+class TUIControleClicavel : public TUIControleFocavel
+{
+    Q_OBJECT
+
+public:
+    using TUIControleFocavel::TUIControleFocavel;
+
+    bool Pressionado() const { return FPressionado; }
+
+protected:
+    /// The control was activated by the mouse or the keyboard.
+    virtual void AoAcionar() = 0;
+
+    void mousePressEvent(QMouseEvent* AEvento) override;
+    void mouseReleaseEvent(QMouseEvent* AEvento) override;
+    void keyPressEvent(QKeyEvent* AEvento) override;
+    void AoSairMouse() override;
+
+private:
+    bool FPressionado = false;
+};

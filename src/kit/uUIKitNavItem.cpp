@@ -1,14 +1,12 @@
 #include "kit/uUIKitNavItem.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include "kit/uUIKitDesenho.h"
 #include "kit/uUIKitFontes.h"
 
 TUINavItem::TUINavItem(QWidget* APai)
-    : TUIControleFocavel(APai)
+    : TUIControleClicavel(APai)
 {
     resize(200, 38);
     setFont(FonteTexto(14));
@@ -58,32 +56,7 @@ void TUINavItem::paintEvent(QPaintEvent* AEvento)
         DesenharFoco(this, pintor, rect(), Escalar(this, 5));
 }
 
-void TUINavItem::mousePressEvent(QMouseEvent* AEvento)
+void TUINavItem::AoAcionar()
 {
-    FPressionado = AEvento->button() == Qt::LeftButton;
-}
-
-void TUINavItem::mouseReleaseEvent(QMouseEvent* AEvento)
-{
-    const bool completo =
-        FPressionado && AEvento->button() == Qt::LeftButton && rect().contains(AEvento->position().toPoint());
-    FPressionado = false;
-    if (completo)
-        emit OnClick();
-}
-
-void TUINavItem::keyPressEvent(QKeyEvent* AEvento)
-{
-    if (!TeclaDeAcao(AEvento))
-    {
-        TUIControleFocavel::keyPressEvent(AEvento);
-        return;
-    }
-    AEvento->accept();
     emit OnClick();
-}
-
-void TUINavItem::AoSairMouse()
-{
-    FPressionado = false;
 }

@@ -3,7 +3,7 @@
 #include "kit/uUIKitControle.h"
 
 /// @brief An entry of the sidebar: glyph and caption, an accent bar when selected.
-class TUINavItem : public TUIControleFocavel
+class TUINavItem : public TUIControleClicavel
 {
     Q_OBJECT
 
@@ -22,14 +22,10 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* AEvento) override;
-    void mousePressEvent(QMouseEvent* AEvento) override;
-    void mouseReleaseEvent(QMouseEvent* AEvento) override;
-    void keyPressEvent(QKeyEvent* AEvento) override;
-    void AoSairMouse() override;
+    void AoAcionar() override;
 
 private:
     QString FGlifo;
     QString FCaption;
     bool FSelecionado = false;
-    bool FPressionado = false;
 };
