@@ -1,0 +1,662 @@
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "network/uAplicar.h"
+#include "network/uRede.h"
+#include "platform/linux/uElevacaoLinux.h"
+#include "platform/linux/uPlataformaLinux.h"
+#include "shell/uModoElevado.h"
+#include "uImpressaoQt.h"
+#include "uLaboratorio.h"
+
+// Changing the client's adapter end to end, as the program does on a desktop: with the
+// lab's own DHCP client (ip, dhclient, resolv.conf) and with NetworkManager (nmcli), as
+// root in the process itself and as an ordinary user through pkexec; every change is
+// read back through the Linux inventory.
+
+namespace
+{
+// ---------------------------------------------------------------- the other parts
+// This executable also plays two parts in processes of their own. Inside the lab's client
+// it applies and reads the adapter (ParteNoCliente): a process of its own has the client's
+// system bus, which Qt connects to once per process, and the client's /run. And pkexec
+// starts it as the program's elevated copy (the elevation switch). Both are recognised
+// while the application object is built: after every static object exists, before any lab
+// comes up or any test runs.
+
+const QString ParteNoCliente = QStringLiteral("--no-cliente");
+const std::string MarcaDaResposta = "@resposta ";
+
+/// Answers every launch as pkexec does when the user dismisses its prompt.
+class TConsentimentoRecusado final : public IElevacao
+{
+public:
+    bool ProcessoElevado() override { return false; }
+    TLancamento Lancar(const QStringList&) override { return {true, CodigoPkexecDispensado, {}}; }
+};
+
+QJsonArray JsonDeTextos(const QStringList& ATextos)
+{
+    return QJsonArray::fromStringList(ATextos);
+}
+
+QStringList Textos(const QJsonValue& AValor)
+{
+    QStringList textos;
+    for (const QJsonValue& item : AValor.toArray())
+        textos << item.toString();
+    return textos;
+}
+
+QJsonObject ConfigEmJson(const TConfigIP& AConfig)
+{
+    return {{"automatico", AConfig.Modo == miAutomatico}, {"ip", AConfig.IP},
+            {"mascara", AConfig.Mascara},                 {"gateway", AConfig.Gateway},
+            {"dnsAutomatico", AConfig.DnsAutomatico},     {"dns1", AConfig.Dns1},
+            {"dns2", AConfig.Dns2}};
+}
+
+TConfigIP ConfigDeJson(const QJsonObject& AJson)
+{
+    TConfigIP config;
+    config.Modo = AJson.value("automatico").toBool() ? miAutomatico : miManual;
+    config.IP = AJson.value("ip").toString();
+    config.Mascara = AJson.value("mascara").toString();
+    config.Gateway = AJson.value("gateway").toString();
+    config.DnsAutomatico = AJson.value("dnsAutomatico").toBool();
+    config.Dns1 = AJson.value("dns1").toString();
+    config.Dns2 = AJson.value("dns2").toString();
+    return config;
+}
+
+// The program reads the adapter list before it changes anything; a fresh process's first
+// readings may still lack what NetworkManager says (its name for the adapter among it).
+std::optional<TAdaptador> Procurar(const QString& ANome)
+{
+    for (int tentativa = 0; tentativa < 20; ++tentativa)
+    {
+        if (auto adaptador = BuscarAdaptador(ANome))
+            return adaptador;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return std::nullopt;
+}
+
+QJsonObject AdaptadorEmJson(const std::optional<TAdaptador>& AAdaptador)
+{
+    if (!AAdaptador)
+        return {{"encontrado", false}};
+    return {{"encontrado", true},          {"nome", AAdaptador->Nome},
+            {"ips", JsonDeTextos(AAdaptador->IPs)}, {"prefixo", AAdaptador->Prefixo},
+            {"gateway", AAdaptador->Gateway}, {"dns", JsonDeTextos(AAdaptador->Dns)},
+            {"dhcp", AAdaptador->DhcpHabilitado}, {"dnsManual", AAdaptador->DnsManual}};
+}
+
+// "ler NOME" or "aplicar NOME recusada|sistema sodns|tudo CONFIG": prints one answer line.
+int ExecutarNoCliente(const QStringList& AArgumentos)
+{
+    InstalarInventario(NovoInventarioLinux());
+    InstalarElevacaoLinux();
+    OnElevateProc = [](const QString& AArgs) { return ExecutarRoteiro(AArgs); };
+    const QString nome = AArgumentos.value(1);
+    QJsonObject resposta;
+    if (AArgumentos.value(0) == QLatin1String("ler"))
+        resposta = AdaptadorEmJson(Procurar(nome));
+    else if (AArgumentos.value(0) == QLatin1String("aplicar") && AArgumentos.size() == 5)
+    {
+        Procurar(nome);
+        if (AArgumentos[2] == QLatin1String("recusada"))
+            InstalarElevacao(std::make_shared<TConsentimentoRecusado>());
+        TResultadoAplicar resultado;
+        AplicarConfiguracao(nome, ConfigDeJson(QJsonDocument::fromJson(AArgumentos[4].toUtf8()).object()), resultado,
+                            AArgumentos[3] == QLatin1String("sodns"));
+        resposta = {{"sucesso", resultado.Sucesso}, {"cancelado", resultado.Cancelado}, {"mensagem", resultado.Mensagem}};
+    }
+    else
+        return 2;
+    std::printf("%s%s\n", MarcaDaResposta.c_str(), QJsonDocument(resposta).toJson(QJsonDocument::Compact).constData());
+    return 0;
+}
+
+void AtenderOutraParte()
+{
+    const QStringList argumentos = QCoreApplication::arguments();
+    if (std::any_of(argumentos.cbegin(), argumentos.cend(), EhChaveElevacao))
+    {
+        OnElevateProc = [](const QString& AArgs) { return ExecutarRoteiro(AArgs); };
+        InstalarElevacaoLinux();
+        std::vector<QByteArray> textos;
+        std::vector<char*> argv;
+        for (const QString& argumento : argumentos)
+            textos.push_back(argumento.toLocal8Bit());
+        for (QByteArray& texto : textos)
+            argv.push_back(texto.data());
+        argv.push_back(nullptr);
+        HandleElevatedLaunch(static_cast<int>(textos.size()), argv.data());
+    }
+    if (argumentos.value(1) == ParteNoCliente)
+    {
+        const int codigo = ExecutarNoCliente(argumentos.mid(2));
+        std::fflush(nullptr);
+        std::_Exit(codigo);
+    }
+}
+Q_COREAPP_STARTUP_FUNCTION(AtenderOutraParte)
+
+// ---------------------------------------------------------------- the labs
+
+TLaboratorio* const GLaboratorioNM = static_cast<TLaboratorio*>(
+    ::testing::AddGlobalTestEnvironment(new TLaboratorio(TModoCliente::NetworkManager)));
+
+const TLaboratorio& LabDoModo(TModoCliente AModo)
+{
+    return AModo == TModoCliente::NetworkManager ? *GLaboratorioNM : Laboratorio();
+}
+
+std::string Executavel()
+{
+    return std::filesystem::read_symlink("/proc/self/exe");
+}
+
+std::optional<QJsonObject> Resposta(const TSaidaComando& ASaida)
+{
+    const auto inicio = ASaida.Saida.find(MarcaDaResposta);
+    if (ASaida.Codigo != 0 || inicio == std::string::npos)
+        return std::nullopt;
+    const auto fim = ASaida.Saida.find('\n', inicio);
+    const std::string json = ASaida.Saida.substr(inicio + MarcaDaResposta.size(), fim - inicio - MarcaDaResposta.size());
+    return QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
+}
+
+/// The adapter as the inventory shows it inside the client.
+struct TVisto
+{
+    bool Encontrado = false;
+    QString Nome;
+    QStringList IPs;
+    int Prefixo = 0;
+    QString Gateway;
+    QStringList Dns;
+    bool Dhcp = false;
+    bool DnsManual = false;
+
+    QString IP() const { return IPs.value(0); }
+    bool MesmaConfiguracao(const TVisto& B) const
+    {
+        return Encontrado == B.Encontrado && IPs == B.IPs && Prefixo == B.Prefixo && Gateway == B.Gateway && Dns == B.Dns
+               && Dhcp == B.Dhcp && DnsManual == B.DnsManual;
+    }
+};
+
+void PrintTo(const TVisto& AVisto, std::ostream* ASaida)
+{
+    *ASaida << (AVisto.Encontrado ? "" : "(não encontrado) ") << AVisto.Nome.toStdString() << ": "
+            << AVisto.IPs.join(',').toStdString() << "/" << AVisto.Prefixo << " gw " << AVisto.Gateway.toStdString()
+            << " dns " << AVisto.Dns.join(',').toStdString() << (AVisto.Dhcp ? " dhcp" : " fixo")
+            << (AVisto.DnsManual ? " dns-manual" : " dns-automatico");
+}
+
+TVisto VistoDeJson(const QJsonObject& AJson)
+{
+    TVisto visto;
+    visto.Encontrado = AJson.value("encontrado").toBool();
+    visto.Nome = AJson.value("nome").toString();
+    visto.IPs = Textos(AJson.value("ips"));
+    visto.Prefixo = AJson.value("prefixo").toInt();
+    visto.Gateway = AJson.value("gateway").toString();
+    visto.Dns = Textos(AJson.value("dns"));
+    visto.Dhcp = AJson.value("dhcp").toBool();
+    visto.DnsManual = AJson.value("dnsManual").toBool();
+    return visto;
+}
+
+TConfigIP Fixa(const std::string& AIP, const std::string& AGateway, const std::string& ADns1, const std::string& ADns2)
+{
+    TConfigIP config;
+    config.Modo = miManual;
+    config.IP = QString::fromStdString(AIP);
+    config.Mascara = QStringLiteral("255.255.255.0");
+    config.Gateway = QString::fromStdString(AGateway);
+    config.DnsAutomatico = ADns1.empty();
+    config.Dns1 = QString::fromStdString(ADns1);
+    config.Dns2 = QString::fromStdString(ADns2);
+    return config;
+}
+
+uint32_t Numero(const std::string& AIP)
+{
+    return IPParaInteiro(QString::fromStdString(AIP));
+}
+
+// What a lease of the lab's router gives: an address of its range, the router as gateway and DNS.
+bool DoDhcp(const TVisto& AVisto, const TLaboratorio& ALab)
+{
+    const std::string roteador = ALab.Variavel("LAN_ROTEADOR");
+    const uint32_t ip = AVisto.IPs.size() == 1 ? Numero(AVisto.IP().toStdString()) : 0;
+    return AVisto.Encontrado && AVisto.Dhcp && ip >= Numero(ALab.Variavel("LAN_DHCP_INICIO"))
+           && ip <= Numero(ALab.Variavel("LAN_DHCP_FIM")) && AVisto.Prefixo == 24
+           && AVisto.Gateway.toStdString() == roteador && AVisto.Dns == QStringList{QString::fromStdString(roteador)}
+           && !AVisto.DnsManual;
+}
+
+bool Fixo(const TVisto& AVisto, const TConfigIP& AConfig)
+{
+    QStringList dns{AConfig.Dns1};
+    if (!AConfig.Dns2.isEmpty())
+        dns << AConfig.Dns2;
+    return AVisto.Encontrado && !AVisto.Dhcp && AVisto.IPs == QStringList{AConfig.IP} && AVisto.Prefixo == 24
+           && AVisto.Gateway == AConfig.Gateway && AVisto.Dns == dns && AVisto.DnsManual;
+}
+
+// setpriv's words that run a command as the user ANome.
+std::vector<std::string> ComoUsuario(const std::string& ANome)
+{
+    const passwd* conta = ::getpwnam(ANome.c_str());
+    EXPECT_NE(conta, nullptr) << ANome;
+    if (!conta || conta->pw_uid == 0)
+        return {};
+    return {"setpriv", "--reuid=" + std::to_string(conta->pw_uid), "--regid=" + std::to_string(conta->pw_gid),
+            "--clear-groups"};
+}
+
+// The names in a folder, sorted; none when it does not exist.
+std::vector<std::string> Conteudo(const std::string& APasta)
+{
+    std::vector<std::string> nomes;
+    if (std::filesystem::is_directory(APasta))
+        for (const auto& item : std::filesystem::directory_iterator(APasta))
+            nomes.push_back(item.path().filename());
+    std::sort(nomes.begin(), nomes.end());
+    return nomes;
+}
+
+/// One user of the client: root, or an ordinary user whose changes go through pkexec.
+/// Each has a private runtime folder for the program's script files.
+class TUsuario
+{
+public:
+    explicit TUsuario(const std::string& ANome = "root") : FComo(ComoUsuario(ANome))
+    {
+        const passwd* conta = ::getpwnam(ANome.c_str());
+        if (conta && conta->pw_uid != 0)
+        {
+            EXPECT_EQ(::chown(FPasta.path().toLocal8Bit().constData(), conta->pw_uid, conta->pw_gid), 0);
+        }
+    }
+
+    // The command line that runs ANoCliente as this user inside the client.
+    std::vector<std::string> Comando(const std::vector<std::string>& ANoCliente) const
+    {
+        std::vector<std::string> comando = FComo;
+        comando.insert(comando.end(), {"env", "XDG_RUNTIME_DIR=" + FPasta.path().toStdString(), Executavel(),
+                                       ParteNoCliente.toStdString()});
+        comando.insert(comando.end(), ANoCliente.begin(), ANoCliente.end());
+        return comando;
+    }
+
+    // The script and result files left in the program's folder.
+    std::vector<std::string> ArquivosDeTrabalho() const { return Conteudo(FPasta.path().toStdString() + "/talvane"); }
+
+private:
+    QTemporaryDir FPasta;
+    std::vector<std::string> FComo;
+};
+
+/// The program inside one lab's client: applies a configuration and reads the adapter.
+class TProgramaNoCliente
+{
+public:
+    explicit TProgramaNoCliente(const TLaboratorio& ALab) : FLab(ALab) {}
+
+    TResultadoAplicar Aplicar(const std::string& ANome, const TConfigIP& ANova, bool AApenasDns = false,
+                              const TUsuario& AUsuario = TUsuario(), bool AConsentimentoRecusado = false) const
+    {
+        const QByteArray config = QJsonDocument(ConfigEmJson(ANova)).toJson(QJsonDocument::Compact);
+        const auto saida = FLab.ExecutarIsoladoNoCliente(
+            AUsuario.Comando({"aplicar", ANome, AConsentimentoRecusado ? "recusada" : "sistema",
+                              AApenasDns ? "sodns" : "tudo", config.toStdString()}),
+            120);
+        const auto resposta = Resposta(saida);
+        TResultadoAplicar resultado;
+        if (!resposta)
+        {
+            ADD_FAILURE() << "a aplicação não respondeu:\n" << saida.Saida;
+            return resultado;
+        }
+        resultado.Sucesso = resposta->value("sucesso").toBool();
+        resultado.Cancelado = resposta->value("cancelado").toBool();
+        resultado.Mensagem = resposta->value("mensagem").toString();
+        return resultado;
+    }
+
+    TVisto Ler(const std::string& ANome) const
+    {
+        const auto saida = FLab.ExecutarIsoladoNoCliente(TUsuario().Comando({"ler", ANome}));
+        const auto resposta = Resposta(saida);
+        EXPECT_TRUE(resposta) << saida.Saida;
+        return resposta ? VistoDeJson(*resposta) : TVisto();
+    }
+
+    // Reads the adapter again until it shows what AEsperado accepts, as the apply wizard
+    // does (bounded: up to 15 s); returns the last reading.
+    TVisto LerAte(const std::string& ANome, const std::function<bool(const TVisto&)>& AEsperado) const
+    {
+        TVisto visto;
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        do
+        {
+            visto = Ler(ANome);
+            if (AEsperado(visto))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        } while (std::chrono::steady_clock::now() < limite);
+        return visto;
+    }
+
+private:
+    const TLaboratorio& FLab;
+};
+
+// ---------------------------------------------------------------- both kinds of client
+
+/// A client of each kind, with the change each kind of system really refuses.
+struct TCenario
+{
+    const char* Nome;
+    TModoCliente Modo;
+    // Run in the client before the refused change, and after it to put things back
+    // ("@CONEXAO", "@ROTEADOR" and "@APARELHO" stand for the lab's values).
+    std::vector<std::string> Preparar;
+    std::vector<std::string> Desfazer;
+    // The refused change's address and gateway ("" for the router), and the system's words.
+    std::string IPRecusado;
+    std::string GatewayRecusado;
+    std::string TextoDaRecusa;
+};
+
+void PrintTo(const TCenario& ACenario, std::ostream* ASaida)
+{
+    *ASaida << ACenario.Nome;
+}
+
+const TCenario Cenarios[] = {
+    // ip refuses a default route through a gateway the interface cannot reach. The lines
+    // before it stay done, as the wizard's undo expects; the client's eth0, a virtual
+    // interface, then leaves the adapter list until it has a default route again.
+    {"DhcpDoLab",
+     TModoCliente::DhcpDoLab,
+     {},
+     {"ip", "route", "replace", "default", "via", "@ROTEADOR", "dev", "eth0"},
+     "192.168.15.70",
+     "10.9.9.9",
+     "Nexthop has invalid gateway"},
+    // NetworkManager does not reach the next-hop question (it adds an on-link route), but a
+    // connection that checks for duplicate addresses refuses an address a device holds.
+    {"NetworkManager",
+     TModoCliente::NetworkManager,
+     {"nmcli", "connection", "modify", "@CONEXAO", "ipv4.dad-timeout", "500"},
+     {"nmcli", "connection", "modify", "@CONEXAO", "ipv4.dad-timeout", "-1"},
+     "@APARELHO",
+     "",
+     "IP configuration could not be reserved"},
+};
+
+class AplicarNoLab : public ::testing::TestWithParam<TCenario>
+{
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "os testes do laboratório precisam de root";
+    }
+
+    const TLaboratorio& Lab() const { return LabDoModo(GetParam().Modo); }
+    std::string Var(const char* ANome) const { return Lab().Variavel(ANome); }
+    TProgramaNoCliente Programa() const { return TProgramaNoCliente(Lab()); }
+    bool ComNetworkManager() const { return GetParam().Modo == TModoCliente::NetworkManager; }
+
+    // The adapter's name in the program: NetworkManager's connection, else the interface.
+    std::string Adaptador() const { return ComNetworkManager() ? Var("NM_CONEXAO") : "eth0"; }
+
+    std::string Preencher(std::string ATexto) const
+    {
+        if (ATexto == "@CONEXAO")
+            return Var("NM_CONEXAO");
+        if (ATexto == "@APARELHO")
+            return Lista(Var("LAN_APARELHOS")).front();
+        if (ATexto == "@ROTEADOR")
+            return Var("LAN_ROTEADOR");
+        return ATexto;
+    }
+
+    void ExecutarNoCliente(const std::vector<std::string>& AComando) const
+    {
+        if (AComando.empty())
+            return;
+        std::vector<std::string> comando;
+        for (const auto& palavra : AComando)
+            comando.push_back(Preencher(palavra));
+        const auto saida = Lab().ExecutarNoCliente(comando);
+        EXPECT_EQ(saida.Codigo, 0) << saida.Saida;
+    }
+
+    bool DoDhcp(const TVisto& AVisto) const { return ::DoDhcp(AVisto, Lab()); }
+
+    // Back to DHCP, as the tests that follow expect the client.
+    void VoltarAoDhcp() const
+    {
+        const auto resultado = Programa().Aplicar(Adaptador(), TConfigIP::Automatica());
+        EXPECT_TRUE(resultado.Sucesso) << resultado.Mensagem.toStdString();
+        const TVisto visto = Programa().LerAte(Adaptador(), [this](const TVisto& V) { return DoDhcp(V); });
+        EXPECT_TRUE(DoDhcp(visto)) << ::testing::PrintToString(visto);
+    }
+};
+
+TEST_P(AplicarNoLab, DoDhcpAoFixoTrocaODnsEVoltaAoDhcp)
+{
+    const TProgramaNoCliente programa = Programa();
+    const std::string roteador = Var("LAN_ROTEADOR");
+    const TVisto inicial = programa.LerAte(Adaptador(), [this](const TVisto& V) { return DoDhcp(V); });
+    ASSERT_TRUE(DoDhcp(inicial)) << ::testing::PrintToString(inicial);
+    EXPECT_EQ(inicial.Nome.toStdString(), Adaptador());
+
+    const TConfigIP fixa = Fixa("192.168.15.60", roteador, "1.1.1.1", "8.8.8.8");
+    auto resultado = programa.Aplicar(Adaptador(), fixa);
+    EXPECT_TRUE(resultado.Sucesso) << resultado.Mensagem.toStdString();
+    EXPECT_FALSE(resultado.Cancelado);
+    EXPECT_EQ(resultado.Mensagem, QString());
+    TVisto visto = programa.LerAte(Adaptador(), [&](const TVisto& V) { return Fixo(V, fixa); });
+    EXPECT_TRUE(Fixo(visto, fixa)) << ::testing::PrintToString(visto);
+
+    // Only the servers change: the address stays, whatever the record says of it.
+    TConfigIP soDns = Fixa("192.168.15.99", "", "9.9.9.9", "149.112.112.112");
+    resultado = programa.Aplicar(Adaptador(), soDns, true);
+    EXPECT_TRUE(resultado.Sucesso) << resultado.Mensagem.toStdString();
+    soDns.IP = fixa.IP;
+    soDns.Gateway = fixa.Gateway;
+    visto = programa.LerAte(Adaptador(), [&](const TVisto& V) { return Fixo(V, soDns); });
+    EXPECT_TRUE(Fixo(visto, soDns)) << ::testing::PrintToString(visto);
+
+    VoltarAoDhcp();
+}
+
+TEST_P(AplicarNoLab, ComandoQueOSistemaRecusaDevolveErroComASaidaDele)
+{
+    const TCenario& cenario = GetParam();
+    ExecutarNoCliente(cenario.Preparar);
+    const std::string gateway = cenario.GatewayRecusado.empty() ? Var("LAN_ROTEADOR") : cenario.GatewayRecusado;
+    const auto resultado = Programa().Aplicar(Adaptador(), Fixa(Preencher(cenario.IPRecusado), gateway, "", ""));
+    EXPECT_FALSE(resultado.Sucesso);
+    EXPECT_FALSE(resultado.Cancelado);
+    EXPECT_TRUE(resultado.Mensagem.contains(QString::fromStdString(cenario.TextoDaRecusa))) << resultado.Mensagem.toStdString();
+
+    ExecutarNoCliente(cenario.Desfazer);
+    VoltarAoDhcp();
+}
+
+TEST_P(AplicarNoLab, ConsentimentoRecusadoNaoMudaNada)
+{
+    const TProgramaNoCliente programa = Programa();
+    const TVisto antes = programa.LerAte(Adaptador(), [this](const TVisto& V) { return DoDhcp(V); });
+    ASSERT_TRUE(DoDhcp(antes)) << ::testing::PrintToString(antes);
+    const TUsuario root;
+
+    const auto resultado =
+        programa.Aplicar(Adaptador(), Fixa("192.168.15.61", Var("LAN_ROTEADOR"), "1.1.1.1", ""), false, root, true);
+    EXPECT_TRUE(resultado.Cancelado);
+    EXPECT_FALSE(resultado.Sucesso);
+    EXPECT_EQ(resultado.Mensagem, QString());
+    const TVisto depois = programa.Ler(Adaptador());
+    EXPECT_TRUE(depois.MesmaConfiguracao(antes)) << ::testing::PrintToString(antes) << "\n"
+                                                 << ::testing::PrintToString(depois);
+    EXPECT_EQ(root.ArquivosDeTrabalho(), std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Clientes, AplicarNoLab, ::testing::ValuesIn(Cenarios),
+                         [](const ::testing::TestParamInfo<TCenario>& AInfo) { return std::string(AInfo.param.Nome); });
+
+// ---------------------------------------------------------------- through pkexec
+
+/// The NetworkManager client, where polkit lets NM_USUARIO_PKEXEC use pkexec.
+class ClienteComNetworkManager : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "os testes do laboratório precisam de root";
+    }
+
+    const TLaboratorio& Lab() const { return *GLaboratorioNM; }
+    std::string Var(const char* ANome) const { return Lab().Variavel(ANome); }
+    TProgramaNoCliente Programa() const { return TProgramaNoCliente(Lab()); }
+    TSaidaComando NoCliente(const std::vector<std::string>& AComando) const { return Lab().ExecutarNoCliente(AComando); }
+};
+
+using AplicarPeloPkexec = ClienteComNetworkManager;
+using LaboratorioComNetworkManager = ClienteComNetworkManager;
+
+TEST_F(AplicarPeloPkexec, UsuarioComumMudaAPlacaPelaCopiaElevada)
+{
+    const TUsuario usuario(Var("NM_USUARIO_PKEXEC"));
+    const std::string nome = Var("NM_CONEXAO");
+    const TConfigIP fixa = Fixa("192.168.15.62", Var("LAN_ROTEADOR"), "9.9.9.9", "");
+    auto resultado = Programa().Aplicar(nome, fixa, false, usuario);
+    EXPECT_TRUE(resultado.Sucesso) << resultado.Mensagem.toStdString();
+    EXPECT_FALSE(resultado.Cancelado);
+    const TVisto visto = Programa().LerAte(nome, [&](const TVisto& V) { return Fixo(V, fixa); });
+    EXPECT_TRUE(Fixo(visto, fixa)) << ::testing::PrintToString(visto);
+    EXPECT_EQ(usuario.ArquivosDeTrabalho(), std::vector<std::string>());
+
+    resultado = Programa().Aplicar(nome, TConfigIP::Automatica(), false, usuario);
+    EXPECT_TRUE(resultado.Sucesso) << resultado.Mensagem.toStdString();
+    const TVisto dhcp = Programa().LerAte(nome, [this](const TVisto& V) { return DoDhcp(V, Lab()); });
+    EXPECT_TRUE(DoDhcp(dhcp, Lab())) << ::testing::PrintToString(dhcp);
+}
+
+// pkexec answers 127 both for "not authorised" and when it cannot ask (no agent); either
+// way the user gave no consent and nothing runs.
+TEST_F(AplicarPeloPkexec, UsuarioSemAutorizacaoFicaComoCancelado)
+{
+    const std::string nome = Var("NM_CONEXAO");
+    const TVisto antes = Programa().Ler(nome);
+    const TUsuario usuario("daemon");
+    const auto resultado = Programa().Aplicar(nome, Fixa("192.168.15.63", Var("LAN_ROTEADOR"), "", ""), false, usuario);
+    EXPECT_TRUE(resultado.Cancelado);
+    EXPECT_FALSE(resultado.Sucesso);
+    EXPECT_TRUE(resultado.Mensagem.contains(QLatin1String("authentication agent"))) << resultado.Mensagem.toStdString();
+    const TVisto depois = Programa().Ler(nome);
+    EXPECT_TRUE(depois.MesmaConfiguracao(antes)) << ::testing::PrintToString(antes) << "\n"
+                                                 << ::testing::PrintToString(depois);
+}
+
+TEST_F(LaboratorioComNetworkManager, ClienteTemEnderecoPeloNetworkManagerEEnxergaOBarramento)
+{
+    const auto dispositivo = NoCliente({"nmcli", "-t", "-f", "DEVICE,STATE,CONNECTION", "device", "status"});
+    EXPECT_NE(dispositivo.Saida.find("eth0:connected:" + Var("NM_CONEXAO")), std::string::npos) << dispositivo.Saida;
+    const auto endereco = NoCliente({"ip", "-4", "-o", "addr", "show", "dev", "eth0"});
+    EXPECT_NE(endereco.Saida.find(" dynamic "), std::string::npos) << endereco.Saida;
+    // NetworkManager's resolver file, copied into the client's.
+    const auto resolv = NoCliente({"cat", "/etc/resolv.conf"});
+    EXPECT_NE(resolv.Saida.find("nameserver " + Var("LAN_ROTEADOR") + "\n"), std::string::npos) << resolv.Saida;
+
+    // pkexec reads no bus address from the environment: the isolated view gives it the client's.
+    std::vector<std::string> comando = ComoUsuario(Var("NM_USUARIO_PKEXEC"));
+    comando.insert(comando.end(), {"pkexec", "/usr/bin/id", "-u"});
+    const auto pkexec = Lab().ExecutarIsoladoNoCliente(comando);
+    EXPECT_EQ(pkexec.Codigo, 0) << pkexec.Saida;
+    EXPECT_EQ(pkexec.Saida, "0\n");
+}
+
+TEST_F(LaboratorioComNetworkManager, ExecIsoladoGuardaOsArquivosDoClienteNoLab)
+{
+    const std::string marca = "talvane-lab-teste-" + Lab().Id();
+    const auto escrita = Lab().ExecutarIsoladoNoCliente(
+        {"sh", "-c", "touch /var/lib/dhcp/" + marca + " /run/" + marca + " && test -S /run/dbus/system_bus_socket"});
+    EXPECT_EQ(escrita.Codigo, 0) << escrita.Saida;
+    EXPECT_FALSE(std::filesystem::exists("/var/lib/dhcp/" + marca));
+    EXPECT_FALSE(std::filesystem::exists("/run/" + marca));
+    const auto leitura =
+        Lab().ExecutarIsoladoNoCliente({"test", "-e", "/var/lib/dhcp/" + marca, "-a", "-e", "/run/" + marca});
+    EXPECT_EQ(leitura.Codigo, 0) << leitura.Saida;
+}
+
+TEST_F(LaboratorioComNetworkManager, DescerNaoDeixaNada)
+{
+    const std::string id = Lab().Id() + "n";
+    const bool runAntes = std::filesystem::exists("/run/NetworkManager");
+    const auto estadoAntes = Conteudo("/var/lib/NetworkManager");
+    const auto leasesAntes = Conteudo("/var/lib/dhcp");
+    const std::string lab = TALVANE_LAB_DIR "/lab.sh";
+    const auto subida = ExecutarPrograma(lab, {"--id", id, "up", "--nm", "--atraso", TALVANE_LAB_ATRASO}, 60);
+    ASSERT_EQ(subida.Codigo, 0) << subida.Saida;
+    std::vector<std::string> pids;
+    for (const auto& arquivo : std::filesystem::directory_iterator("/run/talvane-lab/" + id + "/pid"))
+    {
+        std::ifstream registro(arquivo.path());
+        std::string pid;
+        registro >> pid;
+        pids.push_back(pid);
+    }
+    EXPECT_GE(pids.size(), 8u);
+
+    const auto descida = ExecutarPrograma(lab, {"--id", id, "down"}, 60);
+    ASSERT_EQ(descida.Codigo, 0) << descida.Saida;
+    for (const auto& item : std::filesystem::directory_iterator("/run/netns"))
+        EXPECT_FALSE(item.path().filename().string().starts_with("tlv-" + id + "-")) << item.path();
+    EXPECT_FALSE(std::filesystem::exists("/etc/netns/tlv-" + id + "-cliente"));
+    EXPECT_FALSE(std::filesystem::exists("/run/talvane-lab/" + id));
+    // NetworkManager and the DHCP clients kept their files in the lab's folder.
+    EXPECT_EQ(std::filesystem::exists("/run/NetworkManager"), runAntes);
+    EXPECT_EQ(Conteudo("/var/lib/NetworkManager"), estadoAntes);
+    EXPECT_EQ(Conteudo("/var/lib/dhcp"), leasesAntes);
+    for (const auto& pid : pids)
+    {
+        std::ifstream estado("/proc/" + pid + "/stat");
+        std::string conteudo((std::istreambuf_iterator<char>(estado)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(conteudo.empty() || conteudo.find(") Z ") != std::string::npos) << pid << ": " << conteudo;
+    }
+}
+
+} // namespace
