@@ -61,8 +61,9 @@ void MarcarComoConfiavel(const QString& AArquivo)
 
 QString ArgumentoExec(const QString& AArgumento)
 {
+    const QString semCodigos = QString(AArgumento).replace(u'%', QLatin1String("%%"));
     QString citado = QStringLiteral("\"");
-    for (const QChar c : QString(AArgumento).replace(u'%', QLatin1String("%%")))
+    for (const QChar c : semCodigos)
     {
         if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
             citado += u'\\';

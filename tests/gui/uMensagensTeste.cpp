@@ -3,14 +3,13 @@
 #include <functional>
 
 #include <QApplication>
-#include <QPointer>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 
 #include "kit/uMensagens.h"
 #include "kit/uUIKit.h"
 #include "uImpressaoQt.h"
+#include "uJanelaModal.h"
 
 namespace
 {
@@ -27,22 +26,9 @@ void Tecla(QWidget* ACaixa, Qt::Key ATecla)
     QTest::keyClick(foco ? foco : ACaixa, ATecla);
 }
 
-// Runs AAcao on the box a static function opens, once it is on screen. A box the action
-// leaves open is closed, so a failing case cannot hang the run.
 void AoAbrir(std::function<void(TViewMensagens*)> AAcao)
 {
-    QTimer::singleShot(0, [AAcao] {
-        auto* caixa = qobject_cast<TViewMensagens*>(QApplication::activeModalWidget());
-        ASSERT_NE(caixa, nullptr);
-        QPointer<TViewMensagens> guarda(caixa);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(caixa));
-        AAcao(caixa);
-        if (guarda && guarda->isVisible())
-        {
-            ADD_FAILURE() << "the box stayed open";
-            guarda->done(mrCancel);
-        }
-    });
+    AoAbrirModal<TViewMensagens>(std::move(AAcao));
 }
 
 TEST(Mensagens, PerguntaMostraSimPrimarioComFocoAEsquerdaDoNao)
