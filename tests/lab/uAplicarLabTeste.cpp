@@ -591,6 +591,88 @@ TEST_F(AplicarPeloPkexec, UsuarioSemAutorizacaoFicaComoCancelado)
                                                  << ::testing::PrintToString(depois);
 }
 
+/// How the client's connection is tied to its device: by interface name (as the lab's
+/// profile comes) or by hardware address (as connection editors often save it).
+struct TVinculo
+{
+    const char* Nome;
+    std::vector<std::string> Propriedades;
+};
+
+void PrintTo(const TVinculo& AVinculo, std::ostream* ASaida)
+{
+    *ASaida << AVinculo.Nome;
+}
+
+class AplicarSemCabo : public ClienteComNetworkManager, public ::testing::WithParamInterface<TVinculo>
+{
+protected:
+    void Modificar(const std::vector<std::string>& APropriedades) const
+    {
+        std::vector<std::string> comando{"nmcli", "connection", "modify", Var("NM_CONEXAO")};
+        for (const auto& palavra : APropriedades)
+            comando.push_back(palavra == "@MAC" ? Mac() : palavra);
+        const auto saida = NoCliente(comando);
+        EXPECT_EQ(saida.Codigo, 0) << saida.Saida;
+    }
+
+    std::string Mac() const
+    {
+        std::string mac = NoCliente({"cat", "/sys/class/net/eth0/address"}).Saida;
+        mac.erase(mac.find_last_not_of('\n') + 1);
+        return mac;
+    }
+
+    void TirarOCabo() const
+    {
+        ASSERT_EQ(Lab().Lab({"cable", "off"}).Codigo, 0);
+        // NetworkManager lets a few seconds pass before it gives the connection up.
+        bool semCabo = false;
+        for (int tentativa = 0; tentativa < 75 && !semCabo; ++tentativa)
+        {
+            semCabo = NoCliente({"nmcli", "-t", "-f", "DEVICE,STATE", "device", "status"}).Saida.find("eth0:unavailable")
+                      != std::string::npos;
+            if (!semCabo)
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        EXPECT_TRUE(semCabo);
+    }
+};
+
+// Without a cable NetworkManager offers the device no connection; the change must still go
+// to the connection, or NetworkManager puts its old settings back when the cable returns.
+TEST_P(AplicarSemCabo, AMudancaVaiParaAConexaoEVoltaComOCabo)
+{
+    const std::string conexao = Var("NM_CONEXAO");
+    Modificar(GetParam().Propriedades);
+    TirarOCabo();
+    // A physical adapter stays listed without its cable; the lab's virtual eth0 stays listed
+    // only while it has a default route.
+    EXPECT_EQ(NoCliente({"ip", "route", "replace", "default", "dev", "eth0"}).Codigo, 0);
+
+    const TConfigIP fixa = Fixa("192.168.15.64", Var("LAN_ROTEADOR"), "1.1.1.1", "");
+    const auto resultado = Programa().Aplicar("eth0", fixa);
+    EXPECT_TRUE(resultado.Sucesso) << resultado.Mensagem.toStdString();
+    const auto perfil = NoCliente({"nmcli", "-g", "ipv4.method,ipv4.addresses", "connection", "show", conexao});
+    EXPECT_EQ(perfil.Saida, "manual\n192.168.15.64/24\n");
+
+    ASSERT_EQ(Lab().Lab({"cable", "on"}).Codigo, 0);
+    EXPECT_EQ(NoCliente({"ip", "route", "del", "default", "dev", "eth0", "scope", "link"}).Codigo, 0);
+    const TVisto visto = Programa().LerAte(conexao, [&](const TVisto& V) { return Fixo(V, fixa); });
+    EXPECT_TRUE(Fixo(visto, fixa)) << ::testing::PrintToString(visto);
+
+    Modificar({"connection.interface-name", "eth0", "802-3-ethernet.mac-address", ""});
+    EXPECT_TRUE(Programa().Aplicar(conexao, TConfigIP::Automatica()).Sucesso);
+    const TVisto dhcp = Programa().LerAte(conexao, [this](const TVisto& V) { return DoDhcp(V, Lab()); });
+    EXPECT_TRUE(DoDhcp(dhcp, Lab())) << ::testing::PrintToString(dhcp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vinculos, AplicarSemCabo,
+    ::testing::Values(TVinculo{"PeloNomeDaInterface", {"connection.interface-name", "eth0"}},
+                      TVinculo{"PeloEnderecoFisico", {"connection.interface-name", "", "802-3-ethernet.mac-address", "@MAC"}}),
+    [](const ::testing::TestParamInfo<TVinculo>& AInfo) { return std::string(AInfo.param.Nome); });
+
 TEST_F(LaboratorioComNetworkManager, ClienteTemEnderecoPeloNetworkManagerEEnxergaOBarramento)
 {
     const auto dispositivo = NoCliente({"nmcli", "-t", "-f", "DEVICE,STATE,CONNECTION", "device", "status"});

@@ -52,13 +52,34 @@ QString CaminhoDeObjeto(const QVariant& AValor)
     return caminho == QLatin1String("/") ? QString() : caminho;
 }
 
-// A device without an active connection: the one of its connections named like the
-// adapter, else the first.
-QString ConexaoDisponivel(const QString& ADispositivo, const QString& ANome)
+// A saved connection meant for this device: bound to its interface name or its hardware address.
+bool DaInterface(const TConfiguracaoNM& AConfiguracao, const QString& AInterface, const QString& AMac)
 {
-    const QVariant valor = Propriedade(ADispositivo, QStringLiteral("org.freedesktop.NetworkManager.Device"),
-                                       QStringLiteral("AvailableConnections"));
-    const auto conexoes = qdbus_cast<QList<QDBusObjectPath>>(valor.value<QDBusArgument>());
+    if (AConfiguracao.value(QStringLiteral("connection")).value(QStringLiteral("interface-name")).toString() == AInterface)
+        return true;
+    const QByteArray mac = AConfiguracao.value(QStringLiteral("802-3-ethernet")).value(QStringLiteral("mac-address")).toByteArray();
+    return !mac.isEmpty() && !AMac.isEmpty() && FormatarMAC(mac).compare(AMac, Qt::CaseInsensitive) == 0;
+}
+
+// A device without an active connection: the one of its connections named like the
+// adapter, else the first. A device without a cable offers none; then the saved
+// connections meant for it, since NetworkManager applies one of those when the cable
+// returns and would put back whatever a change made outside it.
+QString ConexaoDisponivel(const QString& ADispositivo, const QString& AInterface, const QString& ANome)
+{
+    const QString interfaceDispositivo = QStringLiteral("org.freedesktop.NetworkManager.Device");
+    auto conexoes = qdbus_cast<QList<QDBusObjectPath>>(
+        Propriedade(ADispositivo, interfaceDispositivo, QStringLiteral("AvailableConnections")).value<QDBusArgument>());
+    const bool salvas = conexoes.isEmpty();
+    QString mac;
+    if (salvas)
+    {
+        const QDBusMessage lista = Chamar(QStringLiteral("/org/freedesktop/NetworkManager/Settings"),
+                                          QStringLiteral("org.freedesktop.NetworkManager.Settings"), QStringLiteral("ListConnections"));
+        if (lista.type() == QDBusMessage::ReplyMessage && !lista.arguments().isEmpty())
+            conexoes = qdbus_cast<QList<QDBusObjectPath>>(lista.arguments().first().value<QDBusArgument>());
+        mac = Propriedade(ADispositivo, interfaceDispositivo, QStringLiteral("HwAddress")).toString();
+    }
     QString primeira;
     for (const QDBusObjectPath& conexao : conexoes)
     {
@@ -67,6 +88,8 @@ QString ConexaoDisponivel(const QString& ADispositivo, const QString& ANome)
         if (resposta.type() != QDBusMessage::ReplyMessage || resposta.arguments().isEmpty())
             continue;
         const auto configuracao = qdbus_cast<TConfiguracaoNM>(resposta.arguments().first().value<QDBusArgument>());
+        if (salvas && !DaInterface(configuracao, AInterface, mac))
+            continue;
         const QVariantMap geral = configuracao.value(QStringLiteral("connection"));
         const QString uuid = geral.value(QStringLiteral("uuid")).toString();
         if (MesmoNome(geral.value(QStringLiteral("id")).toString(), ANome))
@@ -94,7 +117,7 @@ QString ConexaoNetworkManager(const QString& AInterface, const QString& ANome)
     if (!Propriedade(dispositivo, interfaceDispositivo, QStringLiteral("Managed")).toBool())
         return {};
     const QString ativa = CaminhoDeObjeto(Propriedade(dispositivo, interfaceDispositivo, QStringLiteral("ActiveConnection")));
-    const QString uuid = ativa.isEmpty() ? ConexaoDisponivel(dispositivo, ANome)
+    const QString uuid = ativa.isEmpty() ? ConexaoDisponivel(dispositivo, AInterface, ANome)
                                          : Propriedade(ativa, QStringLiteral("org.freedesktop.NetworkManager.Connection.Active"),
                                                        QStringLiteral("Uuid"))
                                                .toString();
