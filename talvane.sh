@@ -4,6 +4,7 @@
 #   ./talvane.sh test          build and run every test, inside a loopback-only network namespace
 #   ./talvane.sh fuzz [SEG]    fuzz the command allow-list for SEG seconds (default 120)
 #   ./talvane.sh bench         build and run the benchmarks inside the test network, one line per figure
+#   ./talvane.sh shots [DIR]   render every window offscreen, light and dark, into PNG files in DIR (default shots)
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 RAIZ=$PWD
@@ -167,8 +168,21 @@ case "${1:-}" in
     compilar
     isolado env TALVANE_BUILD="$BUILD" "$RAIZ/talvane.sh" bench --isolado
     ;;
+  shots)
+    # From made-up adapters and probe answers, inside a namespace that holds only
+    # loopback: nothing can leave the machine. The files belong to whoever called.
+    instalar_pacotes
+    cmake -S "$RAIZ" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$BUILD" --target talvane_fotos
+    FOTOS=${2:-shots}
+    case "$FOTOS" in /*) ;; *) FOTOS=${OLDPWD:-$RAIZ}/$FOTOS ;; esac
+    mkdir -p "$FOTOS"
+    DONO=()
+    [ "$(id -u)" -eq 0 ] || DONO=(setpriv --reuid="$(id -u)" --regid="$(id -g)" --init-groups)
+    isolado "${DONO[@]}" env QT_QPA_PLATFORM=offscreen HOME="$HOME" "$BUILD/tests/talvane_fotos" "$FOTOS"
+    ;;
   *)
-    echo "uso: $0 run [--lab] | test | fuzz [segundos] | bench" >&2
+    echo "uso: $0 run [--lab] | test | fuzz [segundos] | bench | shots [pasta]" >&2
     exit 2
     ;;
 esac

@@ -1,12 +1,75 @@
-#include <QApplication>
+#include "network/uAplicar.h"
+#include "platform/linux/uElevacaoLinux.h"
+#include "shell/uModoElevado.h"
 
+#include <exception>
+#include <memory>
+
+#include <QApplication>
+#include <QStyleFactory>
+
+#include "kit/uMensagens.h"
+#include "kit/uUIKit.h"
+#include "platform/linux/uPlataformaLinux.h"
+#include "platform/linux/uTemaLinux.h"
 #include "shell/UPrincipal.h"
+#include "shell/USplash.h"
+#include "shell/UUtilidades.h"
+#include "storage/uConfiguracoes.h"
 
 int main(int argc, char** argv)
 {
+    // The elevated helper runs before anything needs a display, and never returns.
+    InstalarElevacaoLinux();
+    OnElevateProc = [](const QString& AArgs) { return ExecutarRoteiro(AArgs); };
+    HandleElevatedLaunch(argc, argv);
+
     QApplication aplicacao(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Talvane"));
-    TFPrincipal principal;
-    principal.show();
-    return QApplication::exec();
+    QApplication::setApplicationVersion(TUtil::VersaoDoPrograma());
+    QApplication::setDesktopFileName(QStringLiteral("talvane"));
+    // The kit's palette drives every standard control only under a palette-following style.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setWindowIcon(IconeDoAplicativo());
+    // The window may sit in the tray while a message box closes: only the main window's
+    // own closing ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    CarregarFontes();
+
+    InstalarInventario(NovoInventarioLinux());
+    InstalarSondas(NovasSondasLinux());
+    auto fonteTema = std::make_unique<TFonteTemaLinux>(
+        [] { return PaletaDoSistema().color(QPalette::Window).lightness() < 128; });
+    TFonteTemaLinux* temaDoSistema = fonteTema.get();
+    InstalarFonteTema(std::move(fonteTema));
+
+    auto splash = std::make_unique<TFSplash>(TConfiguracoes().Tema());
+    splash->show();
+    QApplication::processEvents();
+
+    std::unique_ptr<TFPrincipal> principal;
+    try
+    {
+        principal = std::make_unique<TFPrincipal>();
+    }
+    catch (const std::exception& erro)
+    {
+        // Without its database the program cannot keep what the user saves: it says why
+        // (the message names the file) and stops, leaving the file as it is.
+        splash.reset();
+        TViewMensagens::Erro(QString::fromUtf8(erro.what()));
+        InstalarFonteTema(nullptr);
+        return 1;
+    }
+    QObject::connect(temaDoSistema, &TFonteTemaLinux::MudouTema, principal.get(), &TFPrincipal::SistemaMudouTema);
+    QObject::connect(principal.get(), &TFPrincipal::Encerrada, &aplicacao, &QApplication::quit,
+                     Qt::QueuedConnection);
+    principal->show();
+    splash.reset();
+    const int codigo = QApplication::exec();
+    // The window saves its settings, and the theme source leaves the session bus, while
+    // the application still exists.
+    principal.reset();
+    InstalarFonteTema(nullptr);
+    return codigo;
 }

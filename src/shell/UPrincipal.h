@@ -1,12 +1,166 @@
 #pragma once
 
-#include <QMainWindow>
+#include <array>
+#include <functional>
+#include <memory>
 
-/// @brief The main window: navigation, adapter header and the page area.
-class TFPrincipal : public QMainWindow
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include "kit/uUIKitPainel.h"
+#include "shell/uContexto.h"
+
+class QComboBox;
+class TBandeja;
+class TFormFundo;
+class TMenuDesenhado;
+class TPagina;
+class TUIBotao;
+class TUIChip;
+class TUINavItem;
+class TUIRotulo;
+
+/// Builds the page of APagina for the context (the main window mounts it).
+using TFabricaPagina = std::function<TPagina*(TPaginaId APagina, TContexto& AContexto)>;
+
+/// The program's five pages.
+TPagina* NovaPagina(TPaginaId APagina, TContexto& AContexto);
+
+/// What the main window is given instead of the user's own files (tests, screenshots).
+struct TOpcoesPrincipal
+{
+    /// Empty: the user's database (CaminhoDoBanco).
+    QString CaminhoBanco;
+    /// Empty: the user's settings; otherwise an INI file.
+    QString CaminhoConfig;
+    /// Folders searched for language files, first match of a name wins. Empty: beside the
+    /// program ("LANGS", "../share/talvane/LANGS", and "../LANGS" for a build tree).
+    QStringList PastasIdiomas;
+    /// Empty: NovaPagina.
+    TFabricaPagina Fabrica;
+};
+
+/// A language the selector offers: its display name and its file (empty for Portuguese).
+struct TIdiomaDisponivel
+{
+    QString Nome;
+    QString Arquivo;
+};
+
+/// The signature of everything the pages show about the adapters of ALista, in list order;
+/// it changes whenever any of that changes.
+QString AssinaturaDosAdaptadores(const TListaAdaptadores& ALista);
+
+/// @brief The program's main window: the sidebar with the five pages, help and more
+/// commands, theme and language; the header with the adapter selector, its state and a
+/// refresh button; the page area. It owns the context, keeps the adapters fresh (a
+/// 5-second watch that notifies the pages only when something they show changed), the
+/// tray icon, and rebuilds the pages when the theme or the language changes.
+class TFPrincipal : public TUIPainel
 {
     Q_OBJECT
 
 public:
-    explicit TFPrincipal(QWidget* AParent = nullptr);
+    /// Opens the database first: a database that cannot be opened (damaged, locked,
+    /// unreachable) raises an exception whose message names the file and can be shown as it is.
+    explicit TFPrincipal(TOpcoesPrincipal AOpcoes = {}, QWidget* APai = nullptr);
+    ~TFPrincipal() override;
+
+    TContexto& Contexto() { return *FContexto; }
+
+    /// Shows APagina, hides the others and tells it it is shown.
+    void MostrarPagina(TPaginaId APagina);
+    TPaginaId PaginaAtiva() const { return FAtiva; }
+    TPagina* Pagina(TPaginaId APagina) const { return FPaginas.at(APagina); }
+
+    /// Reads the adapters again and selects ANome (empty: the one with the internet route).
+    void CarregarAdaptadores(const QString& ANome, bool ANotificar);
+    void AtualizarBarraContexto();
+    /// Tells every page that the saved profiles changed, then refreshes header and tray.
+    void PerfisAlterados();
+    void AtualizarBandeja();
+    /// Shows, restores and raises the window.
+    void MostrarJanela();
+    /// One round of the adapter watch (its timer calls it every 5 seconds).
+    void VigiarAdaptadores();
+
+    /// Applies the theme setting; with AReconstruir the pages are built again when the
+    /// look actually changes.
+    void AplicarTema(bool AReconstruir);
+    /// The desktop switched between light and dark: followed when the setting says so.
+    void SistemaMudouTema();
+    /// Sets every text of the window in the current language.
+    void AtualizarTextos();
+    /// The languages the selector offers, Portuguese first.
+    const QList<TIdiomaDisponivel>& Idiomas() const { return FIdiomas; }
+
+    TBandeja* Bandeja() const { return FBandeja; }
+    TMenuDesenhado* MenuMais() const { return FMenuMais; }
+    /// Closes without the question and ends the program (the tray's "Sair").
+    void Sair();
+
+signals:
+    /// The window was closed for good: the program ends.
+    void Encerrada();
+
+protected:
+    void closeEvent(QCloseEvent* AEvento) override;
+    void changeEvent(QEvent* AEvento) override;
+    void showEvent(QShowEvent* AEvento) override;
+    bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
+
+private:
+    void AbrirBanco(const QString& ACaminho);
+    void InstalarCallbacks();
+    void ConstruirNavegacao();
+    void ConstruirPainelTema(QWidget* ASidebar);
+    void ConstruirPainelIdioma(QWidget* ASidebar);
+    void ConstruirBarraContexto(QWidget* APrincipal);
+    void ConstruirMenuMais();
+    void CriarPaginas();
+    void ReconstruirPaginas();
+    void EscolherPlaca(int AIndice);
+    void EscolherTema(int AIndice);
+    void EscolherIdioma(int AIndice);
+    void ListarIdiomas();
+    void CarregarIdiomaGuardado();
+    void SelecionarIdiomaAtual();
+    void AbrirMenuMais();
+    template <typename F>
+    void ParaCadaPagina(F AFazer);
+
+    TOpcoesPrincipal FOpcoes;
+    std::unique_ptr<TContexto> FContexto;
+    std::array<TPagina*, pgDiagnostico + 1> FPaginas{};
+    TPaginaId FAtiva = pgInicio;
+    std::array<TUINavItem*, pgDiagnostico + 1> FNav{};
+    TUINavItem* FNavAjuda = nullptr;
+    TUINavItem* FNavSobre = nullptr;
+    TUIRotulo* FLblPlaca = nullptr;
+    QComboBox* FCbbPlaca = nullptr;
+    TUIChip* FChip = nullptr;
+    TUIRotulo* FLblInfo = nullptr;
+    TUIBotao* FBtnAtualizar = nullptr;
+    TFormFundo* FFundo = nullptr;
+    /// The close came from the tray's "Sair": no question.
+    bool FFechando = false;
+    /// The apply wizard is open: the watch waits.
+    bool FAplicando = false;
+    QString FAssinatura;
+    bool FJanelaMostrada = false;
+    TUIRotulo* FLblTema = nullptr;
+    QComboBox* FCbbTema = nullptr;
+    bool FTemaAplicado = false;
+    TUIRotulo* FLblIdioma = nullptr;
+    QComboBox* FCbbIdioma = nullptr;
+    QList<TIdiomaDisponivel> FIdiomas;
+    /// The file of the language in force; empty for Portuguese.
+    QString FIdiomaAtual;
+    TMenuDesenhado* FMenuMais = nullptr;
+    TBandeja* FBandeja = nullptr;
+    QTimer FVigia;
+    /// Modal windows shown over this one, each dimming it until it hides.
+    QSet<QWidget*> FModais;
 };

@@ -1,0 +1,162 @@
+#include "pages/uPagina.h"
+
+#include <algorithm>
+
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "kit/uUIKit.h"
+
+namespace
+{
+
+constexpr int AlturaMinimaCabecalho = 64;
+constexpr int AlturaBotaoCabecalho = 32;
+
+} // namespace
+
+TPagina::TPagina(TContexto& AContexto, QWidget* APai)
+    : TUIPainel(APai)
+    , FContexto(AContexto)
+    , FToken(NovoCancelamento())
+{
+    DefinirColor(CorFundo);
+    DefinirAlinhamento(this, alCliente);
+}
+
+TPagina::~TPagina()
+{
+    FToken->Cancelar();
+}
+
+void TPagina::Montar(QWidget* AParent)
+{
+    InserirNaOrdem(this, AParent);
+    if (FConstruida)
+        return;
+    FConstruida = true;
+    Construir();
+}
+
+QScrollArea* TPagina::CriarRolagem(QWidget* AParent)
+{
+    auto* rolagem = new QScrollArea(AParent);
+    rolagem->setObjectName(QStringLiteral("rolagemPagina"));
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rolagem->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    rolagem->setWidgetResizable(true);
+    // The viewport shows the parent through it; the content panel paints itself.
+    rolagem->viewport()->setAutoFillBackground(false);
+    rolagem->setAutoFillBackground(false);
+    rolagem->verticalScrollBar()->setTracking(true);
+    DefinirAlinhamento(rolagem, alCliente);
+    InserirNaOrdem(rolagem, AParent);
+    return rolagem;
+}
+
+TUIPainel* TPagina::CriarConteudo(QWidget* AParent)
+{
+    QScrollArea* rolagem = CriarRolagem(AParent);
+    auto* conteudo = new TUIPainel;
+    conteudo->setObjectName(QStringLiteral("conteudoPagina"));
+    conteudo->DefinirColor(CorFundo);
+    DefinirAlinhamento(conteudo, alTopo);
+    DefinirAutoTamanho(conteudo, true);
+    DefinirPadding(conteudo, 24, 16, 24, 16);
+    rolagem->setWidget(conteudo);
+    return conteudo;
+}
+
+TUIPainel* TPagina::CriarCabecalho(QWidget* AParent, const QString& ATitulo, const QString& ADescricao)
+{
+    FCabecalho = NovoPainel(AParent, alTopo, AlturaMinimaCabecalho);
+    FCabecalho->setObjectName(QStringLiteral("cabecalhoPagina"));
+    DefinirMargens(FCabecalho, 0, 0, 0, 10);
+
+    FAreaDireita = NovoPainel(FCabecalho, alDireita, 10);
+    FAreaDireita->setObjectName(QStringLiteral("areaDireita"));
+    DefinirAutoTamanho(FAreaDireita, true);
+
+    // Top-docked labels would take the whole width before the area on the right: they
+    // stack in a panel that fills the rest instead.
+    TUIPainel* textos = NovoPainel(FCabecalho, alCliente, 0);
+    FLblTitulo = NovoRotulo(textos, ATitulo, 26, efNegrito, CorTexto, alTopo);
+    FLblTitulo->setObjectName(QStringLiteral("lblTitulo"));
+    FLblDescricao = NovoRotulo(textos, ADescricao, 13, {}, CorTextoSecundario, alTopo);
+    FLblDescricao->setObjectName(QStringLiteral("lblDescricao"));
+    DefinirMargens(FLblDescricao, 0, 2, 0, 0);
+
+    // A new description text asks its panel for a new layout; a new width resizes the header.
+    FCabecalho->installEventFilter(this);
+    textos->installEventFilter(this);
+    return FCabecalho;
+}
+
+TUIRotulo* TPagina::CriarTituloSecao(QWidget* AParent, const QString& ATexto)
+{
+    TUIRotulo* titulo = NovoRotulo(AParent, ATexto, 15, efNegrito, CorTexto, alTopo);
+    DefinirMargens(titulo, 0, 14, 0, 8);
+    return titulo;
+}
+
+TUIPainel* TPagina::CriarEstadoVazio(QWidget* AParent, const QString& AGlifo, const QString& ATitulo,
+                                     const QString& ATexto)
+{
+    TUICard* card = NovoCard(AParent, alTopo, 0, 0);
+    card->setObjectName(QStringLiteral("estadoVazio"));
+    DefinirAutoTamanho(card, true);
+    DefinirPadding(card, 40, 36, 40, 40);
+
+    TUIGlifo* glifo = NovoGlifo(card, AGlifo, 28, CorAcento, alTopo, 56);
+    Q_UNUSED(glifo);
+    TUIRotulo* titulo = NovoRotulo(card, ATitulo, 16, efNegrito, CorTexto, alTopo);
+    titulo->setObjectName(QStringLiteral("lblEstadoVazioTitulo"));
+    titulo->DefinirLayout(ltCentro | ltTopo);
+    DefinirMargens(titulo, 0, 10, 0, 0);
+    TUIRotulo* texto = NovoRotulo(card, ATexto, 13, {}, CorTextoSecundario, alTopo);
+    texto->setObjectName(QStringLiteral("lblEstadoVazioTexto"));
+    texto->DefinirLayout(ltCentro | ltTopo);
+    DefinirMargens(texto, 0, 6, 0, 0);
+    return card;
+}
+
+bool TPagina::eventFilter(QObject* AObjeto, QEvent* AEvento)
+{
+    if ((AObjeto == FCabecalho || (FLblDescricao && AObjeto == FLblDescricao->parent())) && (AEvento->type() == QEvent::Resize || AEvento->type() == QEvent::LayoutRequest))
+        AjustarCabecalho();
+    return TUIPainel::eventFilter(AObjeto, AEvento);
+}
+
+// The header keeps at least its designed height and grows when the description wraps
+// onto more lines than fit; action buttons on the right stay 32 high at its top.
+void TPagina::AjustarCabecalho()
+{
+    if (!FCabecalho)
+        return;
+    for (QWidget* filho : FAreaDireita->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    {
+        TDisposicao disposicao = Disposicao(filho);
+        if (disposicao.Alinhamento == alNenhum)
+            continue;
+        const QMargins& m = disposicao.Margens;
+        const int base = std::max(0, FCabecalho->height() - m.top() - Escalar(this, AlturaBotaoCabecalho));
+        if (m.bottom() != base)
+            DefinirMargens(filho, m.left(), m.top(), m.right(), base);
+    }
+
+    if (!FLblDescricao || FLblDescricao->isHidden() || FLblDescricao->Texto().isEmpty())
+        return;
+    int largura = FCabecalho->contentsRect().width();
+    if (FAreaDireita->isVisible())
+        largura -= FAreaDireita->width();
+    if (largura <= 0)
+        return;
+    const int texto = AlturaTextoQuebrado(FLblDescricao->font(), largura, FLblDescricao->Texto());
+    const int desejada = std::max(Escalar(this, AlturaMinimaCabecalho),
+                                  Escalar(this, 4) + FLblTitulo->heightForWidth(largura) + Escalar(this, 2) + texto +
+                                      Escalar(this, 4));
+    if (FCabecalho->height() != desejada)
+        FCabecalho->resize(FCabecalho->width(), desejada);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "pages/uPagina.h"
+
+/// @brief The diagnostics page: where the connection stops when the internet does not work.
+class TPaginaDiagnostico : public TPagina
+{
+    Q_OBJECT
+
+public:
+    using TPagina::TPagina;
+
+protected:
+    void Construir() override;
+};

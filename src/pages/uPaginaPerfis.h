@@ -1,0 +1,15 @@
+#pragma once
+
+#include "pages/uPagina.h"
+
+/// @brief The saved-profiles page: keep the configuration of each place and switch with one click.
+class TPaginaPerfis : public TPagina
+{
+    Q_OBJECT
+
+public:
+    using TPagina::TPagina;
+
+protected:
+    void Construir() override;
+};

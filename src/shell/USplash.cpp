@@ -1,0 +1,128 @@
+#include "shell/USplash.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QUrl>
+
+#include "kit/uUIKit.h"
+#include "shell/UUtilidades.h"
+#include "shell/uTraducao.h"
+
+namespace
+{
+
+const QString GlifoRede = QString(QChar(0xE968));
+
+QPixmap DesenharIcone(int ALado)
+{
+    QPixmap imagem(ALado, ALado);
+    imagem.fill(Qt::transparent);
+    QPainter pintor(&imagem);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient degrade(0, 0, 0, ALado);
+    degrade.setColorAt(0, QColor(0x1A, 0x7F, 0xD8));
+    degrade.setColorAt(1, QColor(0x00, 0x5F, 0xB8));
+    pintor.setPen(Qt::NoPen);
+    pintor.setBrush(degrade);
+    const qreal margem = ALado / 16.0;
+    const qreal raio = ALado * 0.22;
+    pintor.drawRoundedRect(QRectF(margem, margem, ALado - 2 * margem, ALado - 2 * margem), raio, raio);
+    DesenharGlifo(pintor, QRect(0, 0, ALado, ALado), GlifoRede, ltCentro | ltMeio, ALado * 5 / 8, QColor(Qt::white));
+    return imagem;
+}
+
+/// @brief The tile with the application's icon, left of the product's name.
+class TLadrilho final : public QWidget
+{
+public:
+    explicit TLadrilho(QWidget* APai)
+        : QWidget(APai)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent* AEvento) override
+    {
+        Q_UNUSED(AEvento);
+        QPainter pintor(this);
+        pintor.setRenderHint(QPainter::Antialiasing);
+        const QRect quadrado(0, 0, width(), width());
+        DesenharArredondado(pintor, quadrado, Escalar(this, 14), 0, TCor::Nenhuma(), CorAcentoFundo);
+        const int lado = Escalar(this, 48);
+        const QRect alvo(quadrado.center().x() - lado / 2 + 1, quadrado.center().y() - lado / 2 + 1, lado, lado);
+        IconeDoAplicativo().paint(&pintor, alvo);
+    }
+};
+
+} // namespace
+
+QIcon IconeDoAplicativo()
+{
+    static const QIcon Icone = [] {
+        QIcon icone;
+        for (int lado : {16, 22, 24, 32, 48, 64, 96, 128, 256})
+            icone.addPixmap(DesenharIcone(lado));
+        return icone;
+    }();
+    return Icone;
+}
+
+TFSplash::TFSplash(int ATema, QWidget* APai)
+    : QWidget(APai, Qt::SplashScreen | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("fmSplash"));
+    const bool escuro = ResolverTemaEscuro(ATema);
+    DefinirPaleta(escuro);
+    DefinirModoEscuroApp(escuro);
+    setWindowTitle(Traduzir(QStringLiteral("Talvane")));
+    setWindowIcon(IconeDoAplicativo());
+    setFont(FonteTexto(14));
+    setFixedSize(460, 260);
+    // Inside the hairline border painted below.
+    DefinirPadding(this, 1, 1, 1, 1);
+
+    // Status bar along the bottom, a line above it.
+    TUIPainel* barra = NovoPainel(this, alBase, 52, CorFundo);
+    DefinirPadding(barra, 28, 12, 28, 12);
+    TUIGlifo* glifo = NovoGlifo(barra, GlifoRede, 16, CorAcento, alEsquerda, 24);
+    DefinirMargens(glifo, 0, 0, 8, 0);
+    TUIRotulo* endereco = NovoRotulo(barra, QUrl(QLatin1String(EnderecoDoFabricante)).host(), 12, {}, CorTextoSecundario, alDireita);
+    endereco->DefinirLayout(ltDireita | ltMeio);
+    TUIRotulo* status =
+        NovoRotulo(barra, Traduzir(QStringLiteral("Lendo as placas de rede…")), 13, {}, CorTextoSecundario, alCliente);
+    status->setObjectName(QStringLiteral("lblStatus"));
+    status->DefinirQuebra(false);
+    status->DefinirLayout(ltEsquerda | ltMeio | ltReticencias);
+    NovoPainel(this, alBase, 1, CorBorda);
+
+    TUIPainel* conteudo = NovoPainel(this, alCliente, 0);
+    DefinirPadding(conteudo, 32, 40, 32, 24);
+    auto* ladrilho = new TLadrilho(conteudo);
+    ladrilho->resize(72, 72);
+    DefinirAlinhamento(ladrilho, alEsquerda);
+    InserirNaOrdem(ladrilho, conteudo);
+    TUIPainel* textos = NovoPainel(conteudo, alCliente, 0);
+    DefinirMargens(textos, 18, 4, 0, 0);
+    NovoRotulo(textos, Traduzir(QStringLiteral("Talvane")), 24, efNegrito, CorTexto, alTopo);
+    TUIRotulo* versao = NovoRotulo(textos, Preencher(Traduzir(QStringLiteral("Versão %s")), {TUtil::VersaoDoPrograma()}), 13, {},
+                                   CorTextoSecundario, alTopo);
+    DefinirMargens(versao, 0, 4, 0, 0);
+    TUIRotulo* lema = NovoRotulo(textos, Traduzir(QStringLiteral("IP, DNS, perfis e diagnóstico da sua rede")), 13,
+                                 {}, CorTextoSecundario, alTopo);
+    DefinirMargens(lema, 0, 2, 0, 0);
+
+    AplicarTemaForm(this);
+    if (const QScreen* tela = QGuiApplication::primaryScreen())
+        move(tela->availableGeometry().center() - rect().center());
+}
+
+void TFSplash::paintEvent(QPaintEvent* AEvento)
+{
+    Q_UNUSED(AEvento);
+    QPainter pintor(this);
+    pintor.fillRect(rect(), Cor(CorCartao));
+    // Borderless: a hairline keeps the window's edge visible on a background of its colour.
+    pintor.setPen(Cor(CorBordaControle));
+    pintor.drawRect(rect().adjusted(0, 0, -1, -1));
+}

@@ -1,0 +1,298 @@
+// talvane_fotos: renders the program's windows offscreen into PNG files, light and dark,
+// from made-up adapters and probe answers, so that no packet is ever sent.
+//   talvane_fotos DIR
+
+#include <cstdio>
+#include <memory>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPainter>
+#include <QSettings>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "../gui/uAdaptadoresFalsos.h"
+#include "kit/uMensagens.h"
+#include "kit/uUIKit.h"
+#include "probes/uNetTools.h"
+#include "shell/UBandeja.h"
+#include "shell/UPrincipal.h"
+#include "shell/USobre.h"
+#include "shell/USplash.h"
+#include "shell/uTraducao.h"
+
+namespace
+{
+
+/// Lets the event loop run for AMs milliseconds (layouts, paints, deferred deletions).
+void Esperar(int AMs)
+{
+    QEventLoop laco;
+    QTimer::singleShot(AMs, &laco, &QEventLoop::quit);
+    laco.exec();
+}
+
+/// @brief Probe answers of a healthy home network: every address answers within a few
+/// milliseconds, names resolve, the connectivity check passes.
+class TSondasFotos final : public ISondas
+{
+public:
+    TResultadoPing EcoIPv4(const QString& AIP, uint32_t, uint8_t) override
+    {
+        TResultadoPing eco;
+        eco.Ok = true;
+        eco.Status = StatusSucesso;
+        eco.Endereco = AIP;
+        eco.TempoMs = AIP.endsWith(QLatin1String(".1")) ? 2 : 14 + AIP.size() % 7;
+        return eco;
+    }
+    TResultadoPing EcoIPv6(const TEnderecoIP& AEndereco, uint32_t ATempoLimite, uint8_t ATtl) override
+    {
+        return EcoIPv4(AEndereco.Texto, ATempoLimite, ATtl);
+    }
+    TEnderecoIP Resolver(const QString&, TFamiliaIP AFamilia) override
+    {
+        TEnderecoIP endereco;
+        endereco.Valido = true;
+        endereco.IPv6 = AFamilia == fiIPv6;
+        endereco.Texto = endereco.IPv6 ? QStringLiteral("2001:db8::10") : QStringLiteral("203.0.113.10");
+        endereco.Tamanho = endereco.IPv6 ? 28 : 16;
+        return endereco;
+    }
+    QString NomeDoEndereco(const TEnderecoIP&) override { return {}; }
+    QString ObterMAC(const QString& AIP) override
+    {
+        return AIP.endsWith(QLatin1String(".1")) ? QStringLiteral("3C:84:6A:12:9E:01") : QString();
+    }
+    void ObterMACs(const QStringList& AIPs, const std::function<void(const QString&, const QString&)>& AoResponder,
+                   const std::function<bool()>& ACancelado) override
+    {
+        for (const QString& ip : AIPs)
+        {
+            if (ACancelado())
+                return;
+            const int final = ip.section(u'.', 3).toInt();
+            AoResponder(ip, final % 9 == 1 ? QStringLiteral("3C:84:6A:12:9E:%1").arg(final % 100, 2, 10, QChar(u'0'))
+                                           : QString());
+        }
+    }
+    TResultadoTempo ConsultarDns(const QString& AServidor, const QString&, int) override
+    {
+        return {true, 8 + static_cast<int>(qHash(AServidor) % 40)};
+    }
+    TResultadoTempo ResolverNome(const QString&) override { return {true, 12}; }
+    TResultadoTempo TestarHttp() override { return {true, 38}; }
+};
+
+TListaAdaptadores AdaptadoresDaCasa()
+{
+    TAdaptador cabo = AdaptadorFalso(QStringLiteral("Cabo"), 2, QStringLiteral("192.168.0.20"));
+    cabo.Descricao = QStringLiteral("Intel Ethernet I219-V");
+    cabo.MAC = QStringLiteral("A4:BB:6D:21:7F:30");
+    cabo.VelocidadeBps = 1000000000;
+    cabo.Mtu = 1500;
+    cabo.ServidorDhcp = QStringLiteral("192.168.0.1");
+
+    TAdaptador wifi = AdaptadorFalso(QStringLiteral("Wi-Fi"), 3, QStringLiteral("192.168.1.50"), true, false);
+    wifi.Tipo = TipoWiFi;
+    wifi.Descricao = QStringLiteral("Intel Wi-Fi 6 AX201");
+    wifi.MAC = QStringLiteral("70:CF:49:0A:33:9C");
+    wifi.VelocidadeBps = 573500000;
+    wifi.Mtu = 1500;
+    wifi.Dns = {QStringLiteral("1.1.1.1"), QStringLiteral("1.0.0.1")};
+    wifi.DnsManual = true;
+
+    TAdaptador celular = AdaptadorFalso(QStringLiteral("Celular"), 4, {}, false);
+    celular.Tipo = TipoBandaLarga;
+    celular.Descricao = QStringLiteral("Quectel EM05");
+    return {cabo, wifi, celular};
+}
+
+class TFotografo
+{
+public:
+    explicit TFotografo(QString APasta)
+        : FPasta(std::move(APasta))
+    {
+    }
+
+    void Salvar(const QPixmap& AImagem, const QString& ANome)
+    {
+        const QString caminho = QDir(FPasta).filePath(ANome + QStringLiteral(".png"));
+        if (AImagem.save(caminho))
+            std::printf("%s\n", qPrintable(caminho));
+        else
+        {
+            std::fprintf(stderr, "não foi possível gravar %s\n", qPrintable(caminho));
+            FFalhas = true;
+        }
+    }
+
+    void Janela(QWidget& AJanela, const QString& ANome)
+    {
+        AJanela.show();
+        Esperar(30);
+        Salvar(AJanela.grab(), ANome);
+    }
+
+    /// AMenu opened as the user would see it.
+    void Menu(QMenu& AMenu, const QString& ANome)
+    {
+        AMenu.popup(QPoint(40, 40));
+        Esperar(30);
+        Salvar(AMenu.grab(), ANome);
+        AMenu.hide();
+    }
+
+    /// A modal window over the dimmed main window, as the user sees it, and on its own.
+    void ModalSobre(QWidget& AJanela, QDialog& ACaixa, const QString& ANome)
+    {
+        ACaixa.setWindowModality(Qt::ApplicationModal);
+        ACaixa.show();
+        Esperar(30);
+        QPixmap composicao = AJanela.grab();
+        const QPixmap caixa = ACaixa.grab();
+        {
+            QPainter pintor(&composicao);
+            const QPoint canto((composicao.width() - caixa.width()) / 2, (composicao.height() - caixa.height()) / 2);
+            pintor.fillRect(QRect(canto + QPoint(2, 3), caixa.size()), QColor(0, 0, 0, 60));
+            pintor.drawPixmap(canto, caixa);
+        }
+        Salvar(composicao, ANome);
+        Salvar(caixa, ANome + QStringLiteral("-caixa"));
+        ACaixa.hide();
+    }
+
+    bool Falhou() const { return FFalhas; }
+
+private:
+    QString FPasta;
+    bool FFalhas = false;
+};
+
+void SalvarPerfis(TContexto& AContexto)
+{
+    TPerfil escritorio;
+    escritorio.Nome = QStringLiteral("Escritório");
+    escritorio.Icone = QStringLiteral("trabalho");
+    const TAdaptador& wifi = AContexto.Adaptadores().at(1);
+    escritorio.Config = wifi.Config();
+    AContexto.Perfis->Salvar(escritorio);
+    TPerfil casa;
+    casa.Nome = QStringLiteral("Casa");
+    casa.Icone = QStringLiteral("casa");
+    AContexto.Perfis->Salvar(casa);
+    TPerfil impressora;
+    impressora.Nome = QStringLiteral("Impressora da loja");
+    impressora.Config.Modo = miManual;
+    impressora.Config.IP = QStringLiteral("10.0.0.40");
+    impressora.Config.Mascara = QStringLiteral("255.255.255.0");
+    impressora.Config.Gateway = QStringLiteral("10.0.0.1");
+    AContexto.Perfis->Salvar(impressora);
+}
+
+const std::array<std::pair<TPaginaId, const char*>, 5> Paginas{{
+    {pgInicio, "inicio"},
+    {pgConfigIP, "configurar-ip"},
+    {pgPerfis, "perfis"},
+    {pgDns, "dns"},
+    {pgDiagnostico, "diagnostico"},
+}};
+
+void FotografarTema(TFotografo& AFotografo, const QString& AArquivos, int ATema, const QString& ASufixo)
+{
+    {
+        TFSplash splash(ATema);
+        AFotografo.Janela(splash, QStringLiteral("splash-") + ASufixo);
+    }
+
+    const QString ini = QDir(AArquivos).filePath(QStringLiteral("talvane-%1.ini").arg(ASufixo));
+    {
+        QSettings configuracoes(ini, QSettings::IniFormat);
+        configuracoes.setValue(QStringLiteral("Tema"), ATema);
+        configuracoes.setValue(QStringLiteral("UltimoAdaptador"), QStringLiteral("Wi-Fi"));
+    }
+    TOpcoesPrincipal opcoes;
+    opcoes.CaminhoBanco = QDir(AArquivos).filePath(QStringLiteral("db-%1.sdb").arg(ASufixo));
+    opcoes.CaminhoConfig = ini;
+    opcoes.PastasIdiomas = {QStringLiteral(TALVANE_FONTES "/LANGS")};
+    TFPrincipal janela(opcoes);
+    SalvarPerfis(janela.Contexto());
+    janela.PerfisAlterados();
+    for (const auto& [pagina, nome] : Paginas)
+    {
+        janela.MostrarPagina(pagina);
+        AFotografo.Janela(janela, QStringLiteral("principal-%1-%2").arg(QLatin1String(nome), ASufixo));
+    }
+    janela.MostrarPagina(pgInicio);
+
+    janela.Bandeja()->MontarMenu();
+    AFotografo.Menu(*janela.Bandeja()->Menu(), QStringLiteral("bandeja-") + ASufixo);
+    AFotografo.Menu(*janela.MenuMais(), QStringLiteral("menu-mais-") + ASufixo);
+
+    TViewMensagens pergunta(Textos().Titulo, Textos().DesejaFechar, TMsgTipo::Escolha, {mbSim, mbNao}, &janela);
+    AFotografo.ModalSobre(janela, pergunta, QStringLiteral("mensagem-pergunta-") + ASufixo);
+    TViewMensagens aviso(Textos().Titulo, Textos().SelecionePlaca, TMsgTipo::Alerta, {mbOk}, &janela);
+    AFotografo.ModalSobre(janela, aviso, QStringLiteral("mensagem-aviso-") + ASufixo);
+    TViewMensagens erro(Textos().Titulo,
+                        Preencher(Traduzir(QStringLiteral("Não foi possível abrir o banco de dados %s.")),
+                                  {QStringLiteral("/home/ana/.local/share/Talvane/db.sdb")}) +
+                            QStringLiteral("\nfile is not a database"),
+                        TMsgTipo::Erro, {mbOk}, &janela);
+    AFotografo.ModalSobre(janela, erro, QStringLiteral("mensagem-erro-") + ASufixo);
+    TViewMensagens sucesso(Textos().Titulo, Textos().AtalhoCriado, TMsgTipo::Informacao, {mbOk}, &janela);
+    AFotografo.ModalSobre(janela, sucesso, QStringLiteral("mensagem-sucesso-") + ASufixo);
+    TFSobre ajuda(&janela);
+    AFotografo.ModalSobre(janela, ajuda, QStringLiteral("ajuda-") + ASufixo);
+
+    // The same window in the shipped languages.
+    auto* idiomas = janela.findChild<QComboBox*>(QStringLiteral("cbbIdioma"));
+    for (int i = 1; i < idiomas->count(); ++i)
+    {
+        idiomas->setCurrentIndex(i);
+        emit idiomas->activated(i);
+        const QString codigo = QFileInfo(idiomas->itemData(i).toString()).completeBaseName();
+        AFotografo.Janela(janela, QStringLiteral("principal-inicio-%1-%2").arg(codigo, ASufixo));
+    }
+    idiomas->setCurrentIndex(0);
+    emit idiomas->activated(0);
+    janela.hide();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication aplicacao(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Talvane"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setWindowIcon(IconeDoAplicativo());
+    CarregarFontes();
+
+    const QString pasta = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("shots")).absolutePath();
+    QTemporaryDir arquivos;
+    if (!QDir().mkpath(pasta) || !arquivos.isValid())
+    {
+        std::fprintf(stderr, "não foi possível criar %s\n", qPrintable(pasta));
+        return 1;
+    }
+
+    auto inventario = std::make_shared<TInventarioFalso>();
+    inventario->Lista = AdaptadoresDaCasa();
+    inventario->Rota = QStringLiteral("Cabo");
+    InstalarInventario(inventario);
+    InstalarSondas(std::make_shared<TSondasFotos>());
+
+    TFotografo fotografo(pasta);
+    FotografarTema(fotografo, arquivos.path(), 1, QStringLiteral("claro"));
+    FotografarTema(fotografo, arquivos.path(), 2, QStringLiteral("escuro"));
+    return fotografo.Falhou() ? 1 : 0;
+}
