@@ -257,6 +257,15 @@ void AplicarConfiguracao(const QString& ANome, const TConfigIP& ANova, TResultad
         AResultado.Mensagem = QStringLiteral("A placa de rede \"%1\" não foi encontrada.").arg(ANome);
         return;
     }
+    const QStringList comandos = MontarComandos(*sistema, ANova, AApenasDns);
+    // The elevated copy skips a line off its allow-list without a trace: a value that
+    // yields one would leave the change half made and still report success.
+    for (const QString& linha : comandos)
+        if (!ComandoPermitido(linha.startsWith(QLatin1Char('?')) ? linha.mid(1) : linha))
+        {
+            AResultado.Mensagem = QStringLiteral("A configuração tem um valor inválido: %1").arg(linha);
+            return;
+        }
     const QString pasta = PastaDeTrabalho();
     if (pasta.isEmpty())
     {
@@ -264,7 +273,7 @@ void AplicarConfiguracao(const QString& ANome, const TConfigIP& ANova, TResultad
         return;
     }
     TLimpeza limpeza;
-    if (const int erro = CriarRoteiro(pasta, MontarComandos(*sistema, ANova, AApenasDns), limpeza.Roteiro))
+    if (const int erro = CriarRoteiro(pasta, comandos, limpeza.Roteiro))
     {
         AResultado.Mensagem = TextoDoErro(erro);
         return;

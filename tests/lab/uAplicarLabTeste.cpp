@@ -533,6 +533,32 @@ TEST_P(AplicarNoLab, ConsentimentoRecusadoNaoMudaNada)
     EXPECT_EQ(root.ArquivosDeTrabalho(), std::vector<std::string>());
 }
 
+// A stored profile's router is not checked when it is imported. The elevated copy skips a
+// line off its allow-list without a trace, so such a value must stop the change before it
+// starts, not leave half of it done and report success.
+TEST_P(AplicarNoLab, ValorInvalidoNaoMudaNadaEDizQual)
+{
+    const TProgramaNoCliente programa = Programa();
+    const TVisto antes = programa.LerAte(Adaptador(), [this](const TVisto& V) { return DoDhcp(V); });
+    ASSERT_TRUE(DoDhcp(antes)) << ::testing::PrintToString(antes);
+    const TUsuario root;
+
+    const auto resultado = programa.Aplicar(Adaptador(), Fixa("192.168.15.66", "192.168.15.256", "1.1.1.1", ""), false, root);
+    EXPECT_FALSE(resultado.Sucesso);
+    EXPECT_FALSE(resultado.Cancelado);
+    EXPECT_TRUE(resultado.Mensagem.contains(QLatin1String("192.168.15.256"))) << resultado.Mensagem.toStdString();
+    const TVisto depois = programa.Ler(Adaptador());
+    EXPECT_TRUE(depois.MesmaConfiguracao(antes)) << ::testing::PrintToString(antes) << "\n"
+                                                 << ::testing::PrintToString(depois);
+    EXPECT_EQ(root.ArquivosDeTrabalho(), std::vector<std::string>());
+    // Should the change have gone through, the client is put back for the tests that follow.
+    if (!depois.MesmaConfiguracao(antes))
+    {
+        ExecutarNoCliente({"ip", "route", "replace", "default", "via", "@ROTEADOR", "dev", "eth0"});
+        VoltarAoDhcp();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Clientes, AplicarNoLab, ::testing::ValuesIn(Cenarios),
                          [](const ::testing::TestParamInfo<TCenario>& AInfo) { return std::string(AInfo.param.Nome); });
 
