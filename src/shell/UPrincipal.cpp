@@ -621,6 +621,7 @@ void TFPrincipal::EscolherIdioma(int AIndice)
     AtualizarTextos();
     ReconstruirPaginas();
     AplicarTemaForm(this);
+    AtualizarBandeja();
 }
 
 void TFPrincipal::Sair()
