@@ -151,6 +151,19 @@ TEST_F(BandejaTeste, CabecalhoDizOEstadoDaPlaca)
     }
 }
 
+TEST_F(BandejaTeste, NomeLongoNaoAlargaOMenu)
+{
+    Placa(AdaptadorFalso(QStringLiteral("Cabo"), 2, QStringLiteral("192.168.0.20")));
+    Entradas();
+    const int largura = FBandeja->Menu()->sizeHint().width();
+    Placa(AdaptadorFalso(QStringLiteral("Conexão cabeada da placa-mãe do escritório dos fundos"), 2,
+                         QStringLiteral("192.168.0.20")));
+    SalvarPerfil(QStringLiteral("Um perfil com um nome que não caberia nunca numa linha do menu"),
+                 TConfigIP::Automatica());
+    Entradas();
+    EXPECT_EQ(FBandeja->Menu()->sizeHint().width(), largura);
+}
+
 TEST_F(BandejaTeste, PerfisComDicaEOPerfilEmUsoMarcado)
 {
     Placa(AdaptadorFalso(QStringLiteral("Cabo"), 2, QStringLiteral("192.168.0.20"), true, false));
