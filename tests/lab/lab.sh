@@ -489,6 +489,16 @@ polkit.addRule(function(action, subject) {
 FIM
 }
 
+# A "_" step lays folders over the machine's own, so it runs only in a mount
+# namespace made for it: the lab hands it the namespace it came from, which
+# must not be the one it finds itself in.
+exige_montagens_proprias() {
+    if [ -z "${LAB_MONTAGENS_DE_ORIGEM:-}" ] || [ "$LAB_MONTAGENS_DE_ORIGEM" = "$MONTAGENS" ]; then
+        erro "$1: passo interno do lab, só roda num namespace de montagens feito para ele"
+    fi
+    unset LAB_MONTAGENS_DE_ORIGEM
+}
+
 # Over /run: the folder \$1 of the lab, with the lab's own folder put back at
 # its place (the bus socket lives there).
 run_privado() {
@@ -498,6 +508,7 @@ run_privado() {
 
 # _networkmanager, inside the client and a new mount namespace.
 executar_networkmanager() {
+    exige_montagens_proprias _networkmanager
     run_privado "$ESTADO/nm/run"
     mount --bind "$ESTADO/nm/lib" /var/lib/NetworkManager
     # A writable /sys makes NetworkManager wait for udev, which never comes,
@@ -510,6 +521,7 @@ executar_networkmanager() {
 
 # _polkit, inside the client and a new mount namespace.
 executar_polkit() {
+    exige_montagens_proprias _polkit
     mount --bind "$ESTADO/nm/polkit" /etc/polkit-1/rules.d
     DBUS_SYSTEM_BUS_ADDRESS=unix:path=$SOQUETE exec /usr/lib/polkit-1/polkitd --no-debug
 }
@@ -542,8 +554,10 @@ iniciar_networkmanager() {
     preparar_networkmanager
     iniciar barramento cliente dbus-daemon --nofork --nopidfile --config-file="$ESTADO/nm/dbus.conf"
     esperar "o barramento do cliente" 150 test -S "$SOQUETE"
-    iniciar networkmanager cliente unshare -m -u --propagation private "$AQUI/lab.sh" --id "$ID" _networkmanager
-    iniciar polkit cliente unshare -m --propagation private "$AQUI/lab.sh" --id "$ID" _polkit
+    iniciar networkmanager cliente env LAB_MONTAGENS_DE_ORIGEM="$MONTAGENS" \
+        unshare -m -u --propagation private "$AQUI/lab.sh" --id "$ID" _networkmanager
+    iniciar polkit cliente env LAB_MONTAGENS_DE_ORIGEM="$MONTAGENS" \
+        unshare -m --propagation private "$AQUI/lab.sh" --id "$ID" _polkit
     iniciar resolv-nm cliente "$AQUI/lab.sh" --id "$ID" _resolv
     esperar "o endereço do cliente pelo NetworkManager" 250 nm_conectado
 }
@@ -712,6 +726,7 @@ fi
 [ "$(id -u)" -eq 0 ] || erro "precisa de root (namespaces de rede)"
 ESTADO=/run/talvane-lab/$ID
 SOQUETE=$ESTADO/nm/dbus.sock
+MONTAGENS=$(readlink /proc/self/ns/mnt)
 COM_NM=""
 [ -d "$ESTADO/nm" ] && COM_NM=1
 carregar_variaveis
@@ -754,11 +769,13 @@ exec)
     fi
     # exec: the caller's PID is the command's, so ending it ends the command.
     if [ -n "$isolado" ]; then
-        exec ip netns exec "$(ns "$papel")" unshare -m --propagation private "$AQUI/lab.sh" --id "$ID" _isolado "$@"
+        exec ip netns exec "$(ns "$papel")" env LAB_MONTAGENS_DE_ORIGEM="$MONTAGENS" \
+            unshare -m --propagation private "$AQUI/lab.sh" --id "$ID" _isolado "$@"
     fi
     exec ip netns exec "$(ns "$papel")" "$@"
     ;;
 _isolado)
+    exige_montagens_proprias _isolado
     run_privado "$ESTADO/isolado/run"
     mount --bind "$ESTADO/isolado/dhcp" /var/lib/dhcp
     exec "$@"
