@@ -50,7 +50,10 @@ QList<TLinhaTexto> LinhasQuebradas(const QFont& AFonte, const QRect& ARetangulo,
                                    bool AReticencias)
 {
     const QFontMetricsF metricas(AFonte);
-    QTextLayout layout(ATexto, AFonte);
+    // QTextLayout breaks lines only at Unicode line separators, not at "\n".
+    QString texto = ATexto;
+    texto.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(texto, AFonte);
     QTextOption opcao;
     opcao.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(opcao);
@@ -61,14 +64,14 @@ QList<TLinhaTexto> LinhasQuebradas(const QFont& AFonte, const QRect& ARetangulo,
     {
         linha.setLineWidth(ARetangulo.width());
         const bool cabe = altura + 2 * metricas.height() <= ARetangulo.height() + 0.5;
-        const bool resta = linha.textStart() + linha.textLength() < ATexto.size();
+        const bool resta = linha.textStart() + linha.textLength() < texto.size();
         if (AReticencias && !cabe && resta)
         {
-            const QString resto = ATexto.mid(linha.textStart()).simplified();
+            const QString resto = texto.mid(linha.textStart()).simplified();
             linhas.append({metricas.elidedText(resto, Qt::ElideRight, ARetangulo.width()), 0});
             break;
         }
-        linhas.append({ATexto.mid(linha.textStart(), linha.textLength()).trimmed(), 0});
+        linhas.append({texto.mid(linha.textStart(), linha.textLength()).trimmed(), 0});
         altura += metricas.height();
     }
     layout.endLayout();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -183,3 +184,10 @@ TEST(ArredondadoTeste, RaioMaiorQueORetanguloViraCirculoERaioZeroRetangulo)
 }
 
 } // namespace
+
+TEST(TextoQuebrado, QuebraDeLinhaDoTextoComecaOutraLinha)
+{
+    const QFont fonte = QApplication::font();
+    const int umaLinha = AlturaTextoQuebrado(fonte, 800, QStringLiteral("Banco de dados"));
+    EXPECT_EQ(AlturaTextoQuebrado(fonte, 800, QStringLiteral("Banco de dados\nfile is not a database")), 2 * umaLinha);
+}
