@@ -1,5 +1,4 @@
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -114,7 +113,7 @@ QJsonObject AdaptadorEmJson(const std::optional<TAdaptador>& AAdaptador)
 }
 
 // "ler NOME" or "aplicar NOME recusada|sistema sodns|tudo CONFIG": prints one answer line.
-int ExecutarNoCliente(const QStringList& AArgumentos)
+int AtenderNoCliente(const QStringList& AArgumentos)
 {
     InstalarInventario(NovoInventarioLinux());
     InstalarElevacaoLinux();
@@ -131,7 +130,9 @@ int ExecutarNoCliente(const QStringList& AArgumentos)
         TResultadoAplicar resultado;
         AplicarConfiguracao(nome, ConfigDeJson(QJsonDocument::fromJson(AArgumentos[4].toUtf8()).object()), resultado,
                             AArgumentos[3] == QLatin1String("sodns"));
-        resposta = {{"sucesso", resultado.Sucesso}, {"cancelado", resultado.Cancelado}, {"mensagem", resultado.Mensagem}};
+        resposta = {{"sucesso", resultado.Sucesso},
+                    {"cancelado", resultado.Cancelado},
+                    {"mensagem", resultado.Mensagem}};
     }
     else
         return 2;
@@ -157,7 +158,7 @@ void AtenderOutraParte()
     }
     if (argumentos.value(1) == ParteNoCliente)
     {
-        const int codigo = ExecutarNoCliente(argumentos.mid(2));
+        const int codigo = AtenderNoCliente(argumentos.mid(2));
         std::fflush(nullptr);
         std::_Exit(codigo);
     }
@@ -184,8 +185,8 @@ std::optional<QJsonObject> Resposta(const TSaidaComando& ASaida)
     const auto inicio = ASaida.Saida.find(MarcaDaResposta);
     if (ASaida.Codigo != 0 || inicio == std::string::npos)
         return std::nullopt;
-    const auto fim = ASaida.Saida.find('\n', inicio);
-    const std::string json = ASaida.Saida.substr(inicio + MarcaDaResposta.size(), fim - inicio - MarcaDaResposta.size());
+    const auto comeco = inicio + MarcaDaResposta.size();
+    const std::string json = ASaida.Saida.substr(comeco, ASaida.Saida.find('\n', comeco) - comeco);
     return QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
 }
 
@@ -204,8 +205,8 @@ struct TVisto
     QString IP() const { return IPs.value(0); }
     bool MesmaConfiguracao(const TVisto& B) const
     {
-        return Encontrado == B.Encontrado && IPs == B.IPs && Prefixo == B.Prefixo && Gateway == B.Gateway && Dns == B.Dns
-               && Dhcp == B.Dhcp && DnsManual == B.DnsManual;
+        return Encontrado == B.Encontrado && IPs == B.IPs && Prefixo == B.Prefixo && Gateway == B.Gateway
+               && Dns == B.Dns && Dhcp == B.Dhcp && DnsManual == B.DnsManual;
     }
 };
 
@@ -509,7 +510,8 @@ TEST_P(AplicarNoLab, ComandoQueOSistemaRecusaDevolveErroComASaidaDele)
     const auto resultado = Programa().Aplicar(Adaptador(), Fixa(Preencher(cenario.IPRecusado), gateway, "", ""));
     EXPECT_FALSE(resultado.Sucesso);
     EXPECT_FALSE(resultado.Cancelado);
-    EXPECT_TRUE(resultado.Mensagem.contains(QString::fromStdString(cenario.TextoDaRecusa))) << resultado.Mensagem.toStdString();
+    EXPECT_TRUE(resultado.Mensagem.contains(QString::fromStdString(cenario.TextoDaRecusa)))
+        << resultado.Mensagem.toStdString();
 
     ExecutarNoCliente(cenario.Desfazer);
     VoltarAoDhcp();
@@ -543,7 +545,8 @@ TEST_P(AplicarNoLab, ValorInvalidoNaoMudaNadaEDizQual)
     ASSERT_TRUE(DoDhcp(antes)) << ::testing::PrintToString(antes);
     const TUsuario root;
 
-    const auto resultado = programa.Aplicar(Adaptador(), Fixa("192.168.15.66", "192.168.15.256", "1.1.1.1", ""), false, root);
+    const TConfigIP roteadorInvalido = Fixa("192.168.15.66", "192.168.15.256", "1.1.1.1", "");
+    const auto resultado = programa.Aplicar(Adaptador(), roteadorInvalido, false, root);
     EXPECT_FALSE(resultado.Sucesso);
     EXPECT_FALSE(resultado.Cancelado);
     EXPECT_TRUE(resultado.Mensagem.contains(QLatin1String("192.168.15.256"))) << resultado.Mensagem.toStdString();
@@ -577,7 +580,10 @@ protected:
     const TLaboratorio& Lab() const { return *GLaboratorioNM; }
     std::string Var(const char* ANome) const { return Lab().Variavel(ANome); }
     TProgramaNoCliente Programa() const { return TProgramaNoCliente(Lab()); }
-    TSaidaComando NoCliente(const std::vector<std::string>& AComando) const { return Lab().ExecutarNoCliente(AComando); }
+    TSaidaComando NoCliente(const std::vector<std::string>& AComando) const
+    {
+        return Lab().ExecutarNoCliente(AComando);
+    }
 };
 
 using AplicarPeloPkexec = ClienteComNetworkManager;
@@ -656,8 +662,8 @@ protected:
         bool semCabo = false;
         for (int tentativa = 0; tentativa < 75 && !semCabo; ++tentativa)
         {
-            semCabo = NoCliente({"nmcli", "-t", "-f", "DEVICE,STATE", "device", "status"}).Saida.find("eth0:unavailable")
-                      != std::string::npos;
+            const auto estado = NoCliente({"nmcli", "-t", "-f", "DEVICE,STATE", "device", "status"});
+            semCabo = estado.Saida.find("eth0:unavailable") != std::string::npos;
             if (!semCabo)
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
@@ -696,7 +702,8 @@ TEST_P(AplicarSemCabo, AMudancaVaiParaAConexaoEVoltaComOCabo)
 INSTANTIATE_TEST_SUITE_P(
     Vinculos, AplicarSemCabo,
     ::testing::Values(TVinculo{"PeloNomeDaInterface", {"connection.interface-name", "eth0"}},
-                      TVinculo{"PeloEnderecoFisico", {"connection.interface-name", "", "802-3-ethernet.mac-address", "@MAC"}}),
+                      TVinculo{"PeloEnderecoFisico",
+                               {"connection.interface-name", "", "802-3-ethernet.mac-address", "@MAC"}}),
     [](const ::testing::TestParamInfo<TVinculo>& AInfo) { return std::string(AInfo.param.Nome); });
 
 TEST_F(LaboratorioComNetworkManager, ClienteTemEnderecoPeloNetworkManagerEEnxergaOBarramento)

@@ -55,9 +55,11 @@ QString CaminhoDeObjeto(const QVariant& AValor)
 // A saved connection meant for this device: bound to its interface name or its hardware address.
 bool DaInterface(const TConfiguracaoNM& AConfiguracao, const QString& AInterface, const QString& AMac)
 {
-    if (AConfiguracao.value(QStringLiteral("connection")).value(QStringLiteral("interface-name")).toString() == AInterface)
+    const QVariantMap geral = AConfiguracao.value(QStringLiteral("connection"));
+    if (geral.value(QStringLiteral("interface-name")).toString() == AInterface)
         return true;
-    const QByteArray mac = AConfiguracao.value(QStringLiteral("802-3-ethernet")).value(QStringLiteral("mac-address")).toByteArray();
+    const QVariantMap cabo = AConfiguracao.value(QStringLiteral("802-3-ethernet"));
+    const QByteArray mac = cabo.value(QStringLiteral("mac-address")).toByteArray();
     return !mac.isEmpty() && !AMac.isEmpty() && FormatarMAC(mac).compare(AMac, Qt::CaseInsensitive) == 0;
 }
 
@@ -75,7 +77,8 @@ QString ConexaoDisponivel(const QString& ADispositivo, const QString& AInterface
     if (salvas)
     {
         const QDBusMessage lista = Chamar(QStringLiteral("/org/freedesktop/NetworkManager/Settings"),
-                                          QStringLiteral("org.freedesktop.NetworkManager.Settings"), QStringLiteral("ListConnections"));
+                                          QStringLiteral("org.freedesktop.NetworkManager.Settings"),
+                                          QStringLiteral("ListConnections"));
         if (lista.type() == QDBusMessage::ReplyMessage && !lista.arguments().isEmpty())
             conexoes = qdbus_cast<QList<QDBusObjectPath>>(lista.arguments().first().value<QDBusArgument>());
         mac = Propriedade(ADispositivo, interfaceDispositivo, QStringLiteral("HwAddress")).toString();
