@@ -135,6 +135,9 @@ TRespostaHttp TClienteHttp::Executar(const QString& AUrl, const QByteArray* ACor
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // When a name lookup outlasts the connection time-out, the system resolver's thread is
+    // left to end on its own; by default libcurl would wait for it, past the time-out.
+    curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Talvane/" TALVANE_VERSAO);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detalhe);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(FTempoConexaoMs));
