@@ -1,0 +1,447 @@
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QRegularExpression>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+
+#include "dialogs/USugerirIP.h"
+#include "kit/uUIKit.h"
+#include "uImpressaoQt.h"
+#include "uSondasFalsas.h"
+
+using ::testing::_;
+using ::testing::Invoke;
+using ::testing::NiceMock;
+
+// The free-address finder's window against scripted neighbour answers: nothing is sent.
+
+namespace
+{
+
+const QString MacA = QStringLiteral("02:00:00:00:00:0A");
+const QString MacB = QStringLiteral("02:00:00:00:00:0B");
+const QString MacEste = QStringLiteral("02:00:00:00:00:25");
+
+/// @brief The neighbour answers of the sweeps, given by the test one at a time. Each batch
+/// lookup runs on the finder's worker and hands over the queued answers until the test ends
+/// it (what was not answered then is free) or the sweep is cancelled.
+class TRoteiroVizinhos
+{
+public:
+    void Responder(const QString& AIP, const QString& AMAC = {})
+    {
+        std::lock_guard trava(FTrava);
+        FFila.emplace_back(AIP, AMAC);
+        FCondicao.notify_all();
+    }
+
+    /// Ends the running batch, or the next one to start.
+    void Terminar()
+    {
+        std::lock_guard trava(FTrava);
+        FTerminar = true;
+        FCondicao.notify_all();
+    }
+
+    int Lotes() const
+    {
+        std::lock_guard trava(FTrava);
+        return FLotes;
+    }
+
+    QStringList UltimoPedido() const
+    {
+        std::lock_guard trava(FTrava);
+        return FPedido;
+    }
+
+    /// The last batch ended because its sweep was cancelled.
+    bool ViuCancelado() const
+    {
+        std::lock_guard trava(FTrava);
+        return FViuCancelado;
+    }
+
+    /// The fake's ObterMACs.
+    void Executar(const QStringList& AIPs, const std::function<void(const QString&, const QString&)>& AoResponder,
+                  const std::function<bool()>& ACancelado)
+    {
+        std::unique_lock trava(FTrava);
+        ++FLotes;
+        FPedido = AIPs;
+        FViuCancelado = false;
+        for (;;)
+        {
+            FCondicao.wait_for(trava, std::chrono::milliseconds(2), [&] { return !FFila.empty() || FTerminar; });
+            // Answers are handed over even after a cancellation: the finder must drop them.
+            while (!FFila.empty())
+            {
+                const auto [ip, mac] = FFila.front();
+                FFila.pop_front();
+                trava.unlock();
+                AoResponder(ip, mac);
+                trava.lock();
+            }
+            if (ACancelado())
+            {
+                FViuCancelado = true;
+                return;
+            }
+            if (FTerminar)
+            {
+                FTerminar = false;
+                return;
+            }
+        }
+    }
+
+private:
+    mutable std::mutex FTrava;
+    std::condition_variable FCondicao;
+    std::deque<std::pair<QString, QString>> FFila;
+    bool FTerminar = false;
+    int FLotes = 0;
+    QStringList FPedido;
+    bool FViuCancelado = false;
+};
+
+TAdaptador Placa(const QString& AIP, int APrefixo, const QString& AGateway)
+{
+    TAdaptador placa;
+    placa.Nome = QStringLiteral("Ethernet");
+    placa.IPs = {AIP};
+    placa.Prefixo = APrefixo;
+    placa.Gateway = AGateway;
+    placa.MAC = MacEste;
+    placa.Conectado = true;
+    return placa;
+}
+
+QString Ip(int AFinal)
+{
+    return QStringLiteral("192.168.0.%1").arg(AFinal);
+}
+
+class SugerirIP : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ON_CALL(*FSondas, ObterMACs(_, _, _))
+            .WillByDefault(Invoke(&FRoteiro, &TRoteiroVizinhos::Executar));
+        ON_CALL(*FSondas, Resolver(_, _)).WillByDefault(Invoke([](const QString& AHost, TFamiliaIP) {
+            return Endereco(AHost, false);
+        }));
+        ON_CALL(*FSondas, NomeDoEndereco(_)).WillByDefault(Invoke([](const TEnderecoIP& AEndereco) {
+            return AEndereco.Texto == Ip(1) ? QStringLiteral("gateway.lan") : QString();
+        }));
+    }
+
+    void TearDown() override
+    {
+        FJanela.reset();
+        FRoteiro.Terminar();
+        if (auto* pool = qApp->findChild<QThreadPool*>(QStringLiteral("poolDoLocalizador")))
+            pool->waitForDone();
+        QCoreApplication::processEvents();
+    }
+
+    /// The window for 192.168.0.37/24 (or the given adapter), on screen, sweeping.
+    TFSugerirIP* Abrir(const TAdaptador& APlaca = Placa(QStringLiteral("192.168.0.37"), 24, Ip(1)))
+    {
+        FJanela = std::make_unique<TFSugerirIP>(APlaca);
+        FJanela->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(FJanela.get()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return FRoteiro.Lotes() > 0; }));
+        return FJanela.get();
+    }
+
+    template <typename T>
+    T* Achar(const char* ANome) const
+    {
+        T* controle = FJanela->findChild<T*>(QLatin1String(ANome));
+        EXPECT_NE(controle, nullptr) << ANome;
+        return controle;
+    }
+
+    TUIMapaSubrede* Mapa() const { return Achar<TUIMapaSubrede>("mapaSubrede"); }
+    TUITabela* Tabela() const { return Achar<TUITabela>("tabelaAparelhos"); }
+    TUIBarraProgresso* Barra() const { return Achar<TUIBarraProgresso>("barraVarredura"); }
+    QString Status() const { return Achar<TUIRotulo>("rotuloStatus")->Texto(); }
+    QString Sugerido() const { return Achar<TUIRotulo>("rotuloSugerido")->Texto(); }
+    QString Dica() const { return Achar<TUIRotulo>("rotuloDica")->Texto(); }
+    TUIBotao* Usar() const { return Achar<TUIBotao>("botaoUsar"); }
+    TUIBotao* Varrer() const { return Achar<TUIBotao>("botaoVarrer"); }
+
+    /// Runs the queue until AReportados probes have reported.
+    bool EsperarRelatos(int AReportados) const
+    {
+        return QTest::qWaitFor([&] { return Barra()->Posicao() >= AReportados; });
+    }
+
+    /// Ends the sweep (every address not answered is free) and waits for its last report.
+    bool Concluir() const
+    {
+        FRoteiro.Terminar();
+        return QTest::qWaitFor([&] { return Varrer()->isEnabled(); });
+    }
+
+    void ClicarCelula(int AIndice) const
+    {
+        QTest::mouseClick(Mapa(), Qt::LeftButton, {}, Mapa()->RetanguloCelula(AIndice).center());
+    }
+
+    QStringList Linha(int ALinha) const
+    {
+        const TUITabelaLinha* linha = Tabela()->Linha(ALinha);
+        return linha ? linha->Celulas : QStringList();
+    }
+
+    QList<qint64> Tags() const
+    {
+        QList<qint64> tags;
+        for (int i = 0; i < Tabela()->Count(); ++i)
+            tags << Tabela()->Linha(i)->Tag;
+        return tags;
+    }
+
+    mutable TRoteiroVizinhos FRoteiro;
+    TSondasInstaladas<NiceMock<TSondasFalsas>> FSondas;
+    std::unique_ptr<TFSugerirIP> FJanela;
+};
+
+} // namespace
+
+TEST_F(SugerirIP, SemPlacaOuSemIPNadaAparece)
+{
+    const TAdaptador semIP = Placa(QStringLiteral("169.254.3.4"), 16, QString());
+    const TAdaptador vazia;
+    for (const TAdaptador* placa : {static_cast<const TAdaptador*>(nullptr), &semIP, &vazia})
+        EXPECT_TRUE(TFSugerirIP::Escolher(nullptr, placa).isEmpty());
+    EXPECT_EQ(FRoteiro.Lotes(), 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(SugerirIP, InicioDaVarreduraDaRede24)
+{
+    TFSugerirIP* janela = Abrir();
+
+    EXPECT_EQ(janela->windowTitle(), "Sugerir IP livre — Ethernet");
+    EXPECT_EQ(Achar<TUIRotulo>("rotuloRede")->Texto(), "Rede 192.168.0.0/24");
+    EXPECT_EQ(Status(), "Procurando aparelhos em 253 endereços…");
+    const QStringList pedido = FRoteiro.UltimoPedido();
+    EXPECT_EQ(pedido.size(), 253);
+    EXPECT_EQ(pedido.front(), Ip(1));
+    EXPECT_EQ(pedido.back(), Ip(254));
+    EXPECT_FALSE(pedido.contains(Ip(37)));
+    EXPECT_EQ(Mapa()->Tipo(0), tcFora);
+    EXPECT_EQ(Mapa()->Tipo(255), tcFora);
+    EXPECT_EQ(Mapa()->Tipo(1), tcGateway);
+    EXPECT_EQ(Mapa()->Tipo(37), tcEste);
+    EXPECT_EQ(Mapa()->Tipo(2), tcPendente);
+    EXPECT_EQ(Barra()->Maximo(), 253);
+    EXPECT_EQ(Barra()->Posicao(), 0);
+    ASSERT_EQ(Tabela()->Count(), 1);
+    EXPECT_EQ(Linha(0), (QStringList{Ip(37), MacEste, QStringLiteral("este computador")}));
+    EXPECT_TRUE(Tabela()->Linha(0)->Negrito);
+    EXPECT_EQ(Tabela()->Linha(0)->Cor, TCor(CorEsteComputador));
+    EXPECT_EQ(Sugerido(), "…");
+    EXPECT_EQ(Dica(), "Procurando um endereço livre…");
+    EXPECT_FALSE(Usar()->isEnabled());
+    EXPECT_FALSE(Varrer()->isEnabled());
+}
+
+TEST_F(SugerirIP, RelatosForaDeOrdemViramCelulasELinhasEmOrdemDeEndereco)
+{
+    Abrir();
+    FRoteiro.Responder(Ip(200), MacA);
+    FRoteiro.Responder(Ip(3));
+    FRoteiro.Responder(Ip(1), MacB);
+    FRoteiro.Responder(Ip(10), MacA);
+    ASSERT_TRUE(EsperarRelatos(4));
+
+    EXPECT_EQ(Barra()->Posicao(), 4);
+    EXPECT_EQ(Mapa()->Tipo(200), tcUsado);
+    EXPECT_EQ(Mapa()->Tipo(10), tcUsado);
+    EXPECT_EQ(Mapa()->Tipo(3), tcLivre);
+    EXPECT_EQ(Mapa()->Tipo(1), tcGateway);
+    EXPECT_EQ(Mapa()->Tipo(4), tcPendente);
+    EXPECT_EQ(Tags(), (QList<qint64>{1, 10, 37, 200}));
+    EXPECT_EQ(Linha(0), (QStringList{Ip(1), MacB, QStringLiteral("gateway.lan · roteador")}));
+    EXPECT_EQ(Linha(3), (QStringList{Ip(200), MacA, QString()}));
+    EXPECT_FALSE(Varrer()->isEnabled());
+
+    ASSERT_TRUE(Concluir());
+    static const QRegularExpression concluida(
+        QStringLiteral("^Varredura concluída: 254 endereços em [1-9][0-9]* s · 4 em uso · 250 livres$"));
+    EXPECT_TRUE(concluida.match(Status()).hasMatch()) << Status().toStdString();
+    EXPECT_EQ(Barra()->Posicao(), 253);
+    EXPECT_EQ(Mapa()->Tipo(254), tcLivre);
+    EXPECT_EQ(Mapa()->Tipo(201), tcSelecionado);
+    EXPECT_EQ(Sugerido(), Ip(201));
+    EXPECT_EQ(FJanela->IPEscolhido(), Ip(201));
+    EXPECT_EQ(Dica(), "Livre: nenhum aparelho respondeu neste endereço. Clique em outra célula branca do mapa para trocar.");
+    EXPECT_TRUE(Usar()->isEnabled());
+    EXPECT_TRUE(Varrer()->isEnabled());
+}
+
+TEST_F(SugerirIP, RoteadorQueNaoRespondeContinuaRoteador)
+{
+    Abrir();
+    FRoteiro.Responder(Ip(1));
+    ASSERT_TRUE(Concluir());
+    EXPECT_EQ(Mapa()->Tipo(1), tcGateway);
+    EXPECT_EQ(Tabela()->Count(), 1);
+}
+
+TEST_F(SugerirIP, SemEnderecoLivreAvisaEDesabilitaUsar)
+{
+    Abrir(Placa(QStringLiteral("192.168.0.5"), 30, QString()));
+    EXPECT_EQ(FRoteiro.UltimoPedido(), QStringList{Ip(6)});
+    FRoteiro.Responder(Ip(6), MacA);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Varrer()->isEnabled(); }));
+
+    EXPECT_EQ(Sugerido(), "—");
+    EXPECT_EQ(Dica(), "Nenhum endereço livre foi encontrado nesta rede.");
+    EXPECT_FALSE(Usar()->isEnabled());
+    EXPECT_TRUE(FJanela->IPEscolhido().isEmpty());
+    EXPECT_TRUE(Status().endsWith(QStringLiteral("· 2 em uso · 0 livres"))) << Status().toStdString();
+}
+
+TEST_F(SugerirIP, Prefixo26VarreSoASubredeMenor)
+{
+    Abrir(Placa(QStringLiteral("192.168.0.70"), 26, QStringLiteral("192.168.0.65")));
+
+    EXPECT_EQ(Achar<TUIRotulo>("rotuloRede")->Texto(), "Rede 192.168.0.64/26");
+    EXPECT_EQ(Status(), "Procurando aparelhos em 61 endereços…");
+    const QStringList pedido = FRoteiro.UltimoPedido();
+    EXPECT_EQ(pedido.size(), 61);
+    EXPECT_EQ(pedido.front(), Ip(65));
+    EXPECT_EQ(pedido.back(), Ip(126));
+    for (int indice : {0, 64, 127, 200, 255})
+        EXPECT_EQ(Mapa()->Tipo(indice), tcFora) << indice;
+
+    ASSERT_TRUE(Concluir());
+    EXPECT_TRUE(Status().startsWith(QStringLiteral("Varredura concluída: 62 endereços em "))) << Status().toStdString();
+    // Neither preferred part lies in the range: the first free address is suggested.
+    EXPECT_EQ(Sugerido(), Ip(66));
+}
+
+TEST_F(SugerirIP, CliqueSoEscolheCelulaLivre)
+{
+    Abrir();
+    FRoteiro.Responder(Ip(10), MacA);
+    ASSERT_TRUE(Concluir());
+    ASSERT_EQ(Sugerido(), Ip(200));
+
+    for (int indice : {10, 1, 37, 0, 255})
+    {
+        ClicarCelula(indice);
+        EXPECT_EQ(Mapa()->Escolhido(), 200) << indice;
+        EXPECT_EQ(FJanela->IPEscolhido(), Ip(200)) << indice;
+    }
+    ClicarCelula(42);
+    EXPECT_EQ(Mapa()->Escolhido(), 42);
+    EXPECT_EQ(Mapa()->Tipo(200), tcLivre);
+    EXPECT_EQ(Mapa()->Tipo(42), tcSelecionado);
+    EXPECT_EQ(Sugerido(), Ip(42));
+    EXPECT_EQ(FJanela->IPEscolhido(), Ip(42));
+    EXPECT_TRUE(Usar()->isEnabled());
+}
+
+TEST_F(SugerirIP, CelulaLivreEscolhidaDuranteAVarreduraJaPodeSerUsada)
+{
+    Abrir();
+    FRoteiro.Responder(Ip(12));
+    ASSERT_TRUE(EsperarRelatos(1));
+    ClicarCelula(13); // still pending: nothing happens
+    EXPECT_FALSE(Usar()->isEnabled());
+    ClicarCelula(12);
+    EXPECT_TRUE(Usar()->isEnabled());
+    EXPECT_EQ(Sugerido(), Ip(12));
+    EXPECT_FALSE(Varrer()->isEnabled());
+
+    // At the end the suggestion replaces the pick.
+    ASSERT_TRUE(Concluir());
+    EXPECT_EQ(Sugerido(), Ip(200));
+    EXPECT_EQ(Mapa()->Tipo(12), tcLivre);
+}
+
+TEST_F(SugerirIP, VarrerNovamenteComecaDoZero)
+{
+    Abrir();
+    FRoteiro.Responder(Ip(10), MacA);
+    ASSERT_TRUE(Concluir());
+    ClicarCelula(60);
+    ASSERT_EQ(FRoteiro.Lotes(), 1);
+
+    Varrer()->Clicar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FRoteiro.Lotes() == 2; }));
+    EXPECT_EQ(Tabela()->Count(), 1);
+    EXPECT_EQ(Mapa()->Tipo(10), tcPendente);
+    EXPECT_EQ(Mapa()->Tipo(60), tcPendente);
+    EXPECT_EQ(Mapa()->Escolhido(), -1);
+    EXPECT_EQ(Barra()->Posicao(), 0);
+    EXPECT_EQ(Sugerido(), "…");
+    EXPECT_TRUE(FJanela->IPEscolhido().isEmpty());
+    EXPECT_FALSE(Usar()->isEnabled());
+    EXPECT_FALSE(Varrer()->isEnabled());
+
+    FRoteiro.Responder(Ip(20), MacB);
+    ASSERT_TRUE(Concluir());
+    EXPECT_EQ(Tags(), (QList<qint64>{20, 37}));
+    EXPECT_EQ(Mapa()->Tipo(10), tcLivre);
+    EXPECT_TRUE(Status().contains(QStringLiteral("· 2 em uso · 251 livres"))) << Status().toStdString();
+}
+
+TEST_F(SugerirIP, UsarEsteIPDevolveOEnderecoEscolhido)
+{
+    const TAdaptador placa = Placa(QStringLiteral("192.168.0.37"), 24, Ip(1));
+    QTimer::singleShot(0, [&] {
+        auto* janela = qobject_cast<TFSugerirIP*>(QApplication::activeModalWidget());
+        ASSERT_NE(janela, nullptr);
+        FRoteiro.Responder(Ip(200), MacA);
+        FRoteiro.Terminar();
+        auto* usar = janela->findChild<TUIBotao*>(QStringLiteral("botaoUsar"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return usar->isEnabled(); }));
+        usar->Clicar();
+    });
+    EXPECT_EQ(TFSugerirIP::Escolher(nullptr, &placa), Ip(201));
+}
+
+TEST_F(SugerirIP, FecharDuranteAVarreduraDevolveVazioESemRelatoTardio)
+{
+    const TAdaptador placa = Placa(QStringLiteral("192.168.0.37"), 24, Ip(1));
+    QTimer::singleShot(0, [&] {
+        auto* janela = qobject_cast<TFSugerirIP*>(QApplication::activeModalWidget());
+        ASSERT_NE(janela, nullptr);
+        FRoteiro.Responder(Ip(10), MacA);
+        auto* barra = janela->findChild<TUIBarraProgresso*>(QStringLiteral("barraVarredura"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return barra->Posicao() == 1; }));
+        // A free cell picked, then the window closed with Esc: still nothing is returned.
+        FRoteiro.Responder(Ip(11));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return barra->Posicao() == 2; }));
+        auto* mapa = janela->findChild<TUIMapaSubrede*>(QStringLiteral("mapaSubrede"));
+        QTest::mouseClick(mapa, Qt::LeftButton, {}, mapa->RetanguloCelula(11).center());
+        QTest::keyClick(janela, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(TFSugerirIP::Escolher(nullptr, &placa).isEmpty());
+
+    // The window is gone; whatever settles now reaches no one.
+    FRoteiro.Responder(Ip(20), MacA);
+    FRoteiro.Responder(Ip(21));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FRoteiro.ViuCancelado(); }));
+    if (auto* pool = qApp->findChild<QThreadPool*>(QStringLiteral("poolDoLocalizador")))
+        pool->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
