@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+#include "kit/uUIKitPaleta.h"
+#include "network/uRede.h"
+#include "shell/uAplicacao.h"
+#include "shell/uTarefas.h"
+
+class TContexto;
+class TUIAviso;
+class TUIBotao;
+class TUIListaResultados;
+class TUIPainel;
+class TUIRotulo;
+class TUITabela;
+
+/// @brief The wizard's step indicator: numbered circles with captions joined by lines;
+/// done steps carry a check mark. Atual equal to the number of steps means all are done.
+class TUIPassos : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TUIPassos(QWidget* APai = nullptr);
+
+    QStringList Passos() const { return FPassos; }
+    void DefinirPassos(const QStringList& APassos);
+    int Atual() const { return FAtual; }
+    void DefinirAtual(int AAtual);
+
+protected:
+    void paintEvent(QPaintEvent* AEvento) override;
+
+private:
+    QStringList FPassos;
+    int FAtual = 0;
+};
+
+/// @brief The one window through which the program changes an adapter: it shows what will
+/// change, applies it with administrator rights, waits until the adapter carries the new
+/// configuration, checks the connection and offers to undo. Optionally it saves the new
+/// configuration as a profile. It cannot be closed while it is working.
+class TFAplicar : public QDialog
+{
+    Q_OBJECT
+
+public:
+    /// The wizard for changing AAdaptador to ANova, in the review phase. AAplicar and
+    /// AEspera reach the system; tests pass fakes.
+    TFAplicar(QWidget* AOwner, TContexto& AContexto, const TAdaptador& AAdaptador, const TConfigIP& ANova,
+              const QString& ANomePerfil, bool AApenasDns, TOperacaoAplicar AAplicar = OperacaoAplicarPadrao(),
+              TEsperaAdaptador AEspera = {});
+    /// Cancels the window's background work: late results are dropped.
+    ~TFAplicar() override;
+
+    /// Shows the wizard modally; true when some apply succeeded, even if it was undone.
+    /// An empty ANomePerfil saves no profile; AApenasDns changes only the DNS servers.
+    static bool Executar(QWidget* AOwner, TContexto& AContexto, const TAdaptador& AAdaptador, const TConfigIP& ANova,
+                         const QString& ANomePerfil, bool AApenasDns);
+
+    TFaseAplicar Fase() const { return FFase; }
+    bool Aplicou() const { return FAplicou; }
+
+    /// Esc: ignored while working.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* AEvento) override;
+
+private:
+    void CriarRodape();
+    void CriarCorpo();
+    void CriarRevisao(QWidget* ACorpo);
+    void CriarProgresso(QWidget* ACorpo);
+    TUIPainel* CriarNota(QWidget* APai, char16_t AGlifo, TCorPaleta ACor, const QString& ATexto);
+
+    bool Trabalhando() const;
+    void MostrarFase(TFaseAplicar AFase);
+    void DefinirTitulos(const QString& ATitulo, const QString& ASubtitulo);
+    void MontarRevisao();
+
+    void Aplicar();
+    void AoAplicar(const TResultadoAplicar& AResultado);
+    void SalvarPerfil();
+    void AguardarEVerificar();
+    void Verificar();
+    void MostrarResultados();
+    void MostrarConclusao();
+    void MostrarFalha(const TResultadoAplicar& AResultado);
+    void Desfazer();
+
+    void AoClicarPrincipal();
+    void AoClicarSecundario();
+
+    TContexto& FContexto;
+    QString FNomeAdaptador;
+    /// The adapter as it was when the window opened: the review's current values.
+    TAdaptador FAdaptadorInicial;
+    TConfigIP FAntes;
+    TConfigIP FNova;
+    bool FApenasDns;
+    QString FNomePerfil;
+    TOperacaoAplicar FOperacao;
+    TEsperaAdaptador FEspera;
+    TFaseAplicar FFase = faRevisar;
+    bool FAplicou = false;
+    bool FDesfazendo = false;
+    /// Why the profile could not be saved; empty when it was (or none was asked for).
+    QString FErroPerfil;
+    bool FPerfilSalvo = false;
+    TToken FToken;
+    TResultadosEtapas FResultados;
+    TEtapas FEtapas;
+
+    TUIPassos* FPassos = nullptr;
+    TUIRotulo* FLblTitulo = nullptr;
+    TUIRotulo* FLblSub = nullptr;
+    TUIPainel* FPainelRevisar = nullptr;
+    TUITabela* FTabela = nullptr;
+    TUIPainel* FPainelProgresso = nullptr;
+    QWidget* FIndicador = nullptr;
+    TUIRotulo* FLblProgresso = nullptr;
+    TUIListaResultados* FLista = nullptr;
+    TUIAviso* FAvisoErro = nullptr;
+    TUIAviso* FAvisoPerfil = nullptr;
+    TUIBotao* FBtnPrincipal = nullptr;
+    TUIBotao* FBtnSecundario = nullptr;
+    TUIBotao* FBtnTerciario = nullptr;
+};

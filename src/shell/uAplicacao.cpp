@@ -1,0 +1,275 @@
+#include "shell/uAplicacao.h"
+
+#include <chrono>
+
+#include <QThread>
+
+#include "probes/uEnderecos.h"
+#include "probes/uNetTools.h"
+#include "shell/uContexto.h"
+#include "shell/uTraducao.h"
+
+namespace
+{
+
+const QString Travessao = QStringLiteral("\u2014");
+
+QString OuTravessao(const QString& ATexto)
+{
+    return ATexto.isEmpty() ? Travessao : ATexto;
+}
+
+bool Iguais(const QString& A, const QString& B)
+{
+    return A.compare(B, Qt::CaseInsensitive) == 0;
+}
+
+void AdicionarLinha(std::vector<TLinhaRevisao>& ALinhas, const QString& AItem, const QString& AAgora,
+                    const QString& ADepois)
+{
+    ALinhas.push_back({AItem, AAgora, ADepois, !Iguais(AAgora, ADepois)});
+}
+
+QString Modo(const TConfigIP& AConfig)
+{
+    return AConfig.Modo == miManual ? Traduzir(QStringLiteral("Manual (IP fixo)"))
+                                    : Traduzir(QStringLiteral("Automático"));
+}
+
+// A server by its catalogue or router name with its address, or by its address alone.
+QString ServidorDns(const TConfigIP& AConfig, const TContexto& AContexto)
+{
+    if (AConfig.DnsAutomatico || AConfig.Dns1.isEmpty())
+        return Traduzir(QStringLiteral("Do roteador"));
+    const QString nome = AContexto.NomeDoServidorDns(AConfig.Dns1);
+    return Iguais(nome, AConfig.Dns1) ? AConfig.Dns1 : QStringLiteral("%1 (%2)").arg(nome, AConfig.Dns1);
+}
+
+struct TTitulosEtapa
+{
+    QString Normal;
+    QString Falha;
+};
+
+TTitulosEtapa Titulos(TEtapa AEtapa)
+{
+    switch (AEtapa)
+    {
+    case etRoteador:
+        return {Traduzir(QStringLiteral("O computador alcança o roteador")),
+                Traduzir(QStringLiteral("O computador não alcança o roteador"))};
+    case etDns1:
+        return {Traduzir(QStringLiteral("O DNS principal responde")),
+                Traduzir(QStringLiteral("O DNS principal não respondeu"))};
+    case etDns2:
+        return {Traduzir(QStringLiteral("O DNS secundário responde")),
+                Traduzir(QStringLiteral("O DNS secundário não respondeu"))};
+    case etInternet:
+        return {Traduzir(QStringLiteral("A internet está acessível")),
+                Traduzir(QStringLiteral("A internet não respondeu"))};
+    case etNomes:
+        return {Traduzir(QStringLiteral("Os sites abrem pelo nome")),
+                Traduzir(QStringLiteral("Os sites não abrem pelo nome"))};
+    case etPlaca:
+    case etProvedor:
+        break;
+    }
+    return {};
+}
+
+QString DetalheDeSucesso(const TResultadoEtapa& AResultado, const TContexto& AContexto)
+{
+    switch (AResultado.Etapa)
+    {
+    case etRoteador:
+        return Preencher(Traduzir(QStringLiteral("%s respondeu")), {AResultado.Alvo});
+    case etDns1:
+    {
+        if (AResultado.Alvo.isEmpty())
+            return {};
+        const QString nome = AContexto.NomeDoServidorDns(AResultado.Alvo);
+        return Iguais(nome, AResultado.Alvo) ? AResultado.Alvo : (nome + u' ' + AResultado.Alvo).trimmed();
+    }
+    case etDns2:
+        return AResultado.Alvo;
+    case etInternet:
+        return QStringLiteral("ping ") + QLatin1String(IPInternetPrimario);
+    case etNomes:
+        return QLatin1String(DominioTeste) + Traduzir(QStringLiteral(" encontrado"));
+    case etPlaca:
+    case etProvedor:
+        break;
+    }
+    return {};
+}
+
+TItemVerificacao Item(const TResultadoEtapa& AResultado, const TContexto& AContexto)
+{
+    const TTitulosEtapa titulos = Titulos(AResultado.Etapa);
+    TItemVerificacao item{AResultado.Estado, titulos.Normal, {}, {}};
+    switch (AResultado.Estado)
+    {
+    case ueNenhum:
+        item.Detalhe = Traduzir(QStringLiteral("não testado"));
+        break;
+    case ueOk:
+        item.Detalhe = DetalheDeSucesso(AResultado, AContexto);
+        item.Valor = FormatarMs(AResultado.TempoMs);
+        break;
+    case ueAviso:
+    case ueFalha:
+        item.Titulo = titulos.Falha;
+        item.Detalhe = AResultado.Detalhe;
+        item.Valor = Travessao;
+        break;
+    default:
+        item.Detalhe = Traduzir(QStringLiteral("testando…"));
+        break;
+    }
+    if (item.Detalhe.isEmpty())
+        item.Detalhe = AResultado.Alvo;
+    return item;
+}
+
+qint64 RelogioReal()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+std::vector<TLinhaRevisao> MontarRevisao(const TConfigIP& AAntes, const TConfigIP& ANova, bool AApenasDns,
+                                         const TAdaptador& AAdaptador, const TContexto& AContexto)
+{
+    std::vector<TLinhaRevisao> linhas;
+    if (!AApenasDns)
+    {
+        const bool antesManual = AAntes.Modo == miManual;
+        const QString agora[] = {antesManual ? AAntes.IP : AAdaptador.IP(),
+                                 antesManual ? AAntes.Mascara : AAdaptador.Mascara(),
+                                 antesManual ? AAntes.Gateway : AAdaptador.Gateway};
+        const QString depois[] = {ANova.IP, ANova.Mascara, ANova.Gateway};
+        const QString itens[] = {Traduzir(QStringLiteral("Endereço IP")), Traduzir(QStringLiteral("Máscara")),
+                                 Traduzir(QStringLiteral("Roteador"))};
+        AdicionarLinha(linhas, Traduzir(QStringLiteral("Modo")), Modo(AAntes), Modo(ANova));
+        for (int i = 0; i < 3; ++i)
+            AdicionarLinha(linhas, itens[i], OuTravessao(agora[i]),
+                           ANova.Modo == miManual ? OuTravessao(depois[i]) : Traduzir(QStringLiteral("pelo roteador")));
+    }
+    AdicionarLinha(linhas, Traduzir(QStringLiteral("DNS")), ServidorDns(AAntes, AContexto), ServidorDns(ANova, AContexto));
+    if (!ANova.DnsAutomatico && !ANova.Dns2.isEmpty())
+        AdicionarLinha(linhas, Traduzir(QStringLiteral("DNS secundário")),
+                       AAntes.DnsAutomatico ? Travessao : OuTravessao(AAntes.Dns2), ANova.Dns2);
+    return linhas;
+}
+
+bool AdaptadorPronto(const std::optional<TAdaptador>& AAdaptador, const TConfigIP& ANova, bool AApenasDns)
+{
+    if (!AAdaptador)
+        return false;
+    if (AApenasDns)
+        return true;
+    if (ANova.Modo == miManual)
+        return Iguais(AAdaptador->IP(), ANova.IP);
+    return AAdaptador->DhcpHabilitado && AAdaptador->TemIPValido();
+}
+
+bool AguardarAdaptador(const QString& ANome, const TConfigIP& ANova, bool AApenasDns, const TEsperaAdaptador& AEspera,
+                       const TToken& AToken)
+{
+    const auto dormir = AEspera.Dormir ? AEspera.Dormir : [](int AMs) { QThread::msleep(static_cast<unsigned long>(AMs)); };
+    const auto relogio = AEspera.Relogio ? AEspera.Relogio : RelogioReal;
+    const qint64 inicio = relogio();
+    do
+    {
+        dormir(AEspera.IntervaloMs);
+        if (AToken && AToken->Cancelado())
+            return false;
+        if (AdaptadorPronto(BuscarAdaptador(ANome), ANova, AApenasDns))
+            return true;
+    } while (relogio() - inicio <= AEspera.LimiteMs);
+    return false;
+}
+
+TEtapas EtapasDoAssistente(const TAdaptador& AAdaptador)
+{
+    TEtapas etapas{etRoteador, etDns1, etInternet, etNomes};
+    if (AAdaptador.Dns.size() >= 2)
+        etapas.Incluir(etDns2);
+    return etapas;
+}
+
+TResultadosEtapas ResultadosPendentes()
+{
+    TResultadosEtapas resultados;
+    for (std::size_t i = 0; i < resultados.size(); ++i)
+    {
+        resultados[i] = TResultadoEtapa{};
+        resultados[i].Etapa = static_cast<TEtapa>(i);
+        resultados[i].Estado = uePendente;
+    }
+    return resultados;
+}
+
+std::vector<TItemVerificacao> ItensDaVerificacao(const TResultadosEtapas& AResultados, TEtapas AEtapas,
+                                                 const TContexto& AContexto)
+{
+    std::vector<TItemVerificacao> itens;
+    for (const TEtapa etapa : {etRoteador, etDns1, etDns2, etInternet, etNomes})
+        if (AEtapas.Contem(etapa))
+            itens.push_back(Item(AResultados[etapa], AContexto));
+    return itens;
+}
+
+TConclusaoAplicar DescreverConclusao(const TResultadosEtapas& AResultados, TEtapas AEtapas, bool ADesfazendo,
+                                     const QString& ANomeAdaptador, bool AEncontrado, const QString& AIP)
+{
+    bool falhou = !AEncontrado;
+    for (const TResultadoEtapa& resultado : AResultados)
+        falhou = falhou || (AEtapas.Contem(resultado.Etapa) && resultado.Estado == ueFalha);
+
+    TConclusaoAplicar conclusao;
+    if (ADesfazendo)
+        conclusao.Titulo = Traduzir(QStringLiteral("A configuração anterior foi restaurada"));
+    else if (falhou)
+        conclusao.Titulo = Traduzir(QStringLiteral("Configuração aplicada, mas há um problema"));
+    else
+        conclusao.Titulo = Traduzir(QStringLiteral("Pronto! A internet está funcionando"));
+
+    if (!AEncontrado)
+        conclusao.Subtitulo =
+            Preencher(Traduzir(QStringLiteral("A placa %s não foi encontrada depois da alteração.")), {ANomeAdaptador});
+    else if (!AIP.isEmpty())
+        conclusao.Subtitulo = Preencher(Traduzir(QStringLiteral("A placa %s agora usa o IP %s.")), {ANomeAdaptador, AIP});
+    if (falhou && !ADesfazendo)
+        conclusao.Subtitulo = (conclusao.Subtitulo + u' ' +
+                               Traduzir(QStringLiteral("Se a internet não voltar, clique em Desfazer alteração.")))
+                                  .trimmed();
+
+    conclusao.OferecerDesfazer = !ADesfazendo;
+    conclusao.OferecerTrocaDns2 = !ADesfazendo && AEtapas.Contem(etDns2) && AResultados[etDns2].Estado == ueAviso;
+    return conclusao;
+}
+
+TFalhaAplicar DescreverFalha(const TResultadoAplicar& AResultado)
+{
+    if (AResultado.Cancelado)
+        return {Traduzir(QStringLiteral("Nada foi alterado")), ueAviso,
+                Traduzir(QStringLiteral("A permissão de administrador não foi concedida.")),
+                Traduzir(QStringLiteral("Para mudar o IP o sistema precisa da sua autorização. Clique em Tentar de "
+                                        "novo e digite a senha de administrador."))};
+    return {Traduzir(QStringLiteral("Não foi possível aplicar")), ueFalha, Textos().ErroAoAtualizarIP,
+            AResultado.Mensagem.isEmpty()
+                ? Traduzir(QStringLiteral("O sistema recusou a configuração. Confira os endereços e tente de novo."))
+                : AResultado.Mensagem};
+}
+
+TOperacaoAplicar OperacaoAplicarPadrao()
+{
+    return [](const QString& ANome, const TConfigIP& ANova, bool AApenasDns) {
+        TResultadoAplicar resultado;
+        AplicarConfiguracao(ANome, ANova, resultado, AApenasDns);
+        return resultado;
+    };
+}

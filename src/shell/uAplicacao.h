@@ -1,0 +1,117 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "network/uAplicar.h"
+#include "network/uRede.h"
+#include "probes/uVerificacao.h"
+#include "shell/uEstado.h"
+#include "shell/uTarefas.h"
+
+class TContexto;
+
+// The apply wizard's rules, apart from its widgets: what the review shows, when the
+// adapter has taken the new configuration, which checks run afterwards and how each
+// outcome is worded.
+
+/// The wizard's phases, in order.
+enum TFaseAplicar
+{
+    faRevisar,
+    faAplicando,
+    faVerificando,
+    faConcluido,
+    faErro
+};
+
+/// One row of the review: what changes, as it is now and as it will be.
+struct TLinhaRevisao
+{
+    QString Item;
+    QString Agora;
+    QString Depois;
+    /// The two values differ (letter case aside).
+    bool Destaque = false;
+};
+
+/// The review rows for changing AAdaptador from AAntes to ANova: mode, address, mask and
+/// router unless AApenasDns, then the DNS and, when ANova names one, the secondary DNS.
+std::vector<TLinhaRevisao> MontarRevisao(const TConfigIP& AAntes, const TConfigIP& ANova, bool AApenasDns,
+                                         const TAdaptador& AAdaptador, const TContexto& AContexto);
+
+/// Whether AAdaptador (none: gone) already carries ANova: for a DNS-only change it only has
+/// to be there; a fixed address must be its first address; an automatic one needs DHCP on
+/// and a usable address.
+bool AdaptadorPronto(const std::optional<TAdaptador>& AAdaptador, const TConfigIP& ANova, bool AApenasDns);
+
+/// @brief How long and how often the wait for the adapter reads it again. Dormir and
+/// Relogio default to the real ones; tests replace them.
+struct TEsperaAdaptador
+{
+    int IntervaloMs = 700;
+    int LimiteMs = 15000;
+    std::function<void(int AMs)> Dormir;
+    std::function<qint64()> Relogio;
+};
+
+/// Reads the adapter named ANome every interval until it carries ANova or the limit has
+/// passed (tested after each round), or AToken is cancelled. Blocks: run it on a worker.
+/// True when the adapter became ready.
+bool AguardarAdaptador(const QString& ANome, const TConfigIP& ANova, bool AApenasDns, const TEsperaAdaptador& AEspera,
+                       const TToken& AToken);
+
+/// The checks after a change: router, primary DNS, internet and names, plus the
+/// secondary DNS when the adapter has two servers.
+TEtapas EtapasDoAssistente(const TAdaptador& AAdaptador);
+
+/// The latest result of every step, indexed by TEtapa.
+using TResultadosEtapas = std::array<TResultadoEtapa, etNomes + 1>;
+/// Every step pending, nothing known yet.
+TResultadosEtapas ResultadosPendentes();
+
+/// @brief One line of the wizard's result list.
+struct TItemVerificacao
+{
+    TUIEstado Estado = ueNenhum;
+    QString Titulo;
+    QString Detalhe;
+    QString Valor;
+};
+
+/// The result lines of AEtapas in the list's order, in the user's words.
+std::vector<TItemVerificacao> ItensDaVerificacao(const TResultadosEtapas& AResultados, TEtapas AEtapas,
+                                                 const TContexto& AContexto);
+
+/// @brief What the outcome says and offers.
+struct TConclusaoAplicar
+{
+    QString Titulo;
+    QString Subtitulo;
+    bool OferecerDesfazer = false;
+    bool OferecerTrocaDns2 = false;
+};
+
+/// The outcome for the adapter ANomeAdaptador, which now has the address AIP; AEncontrado
+/// false means it could not be found after the change, so nothing was verified.
+TConclusaoAplicar DescreverConclusao(const TResultadosEtapas& AResultados, TEtapas AEtapas, bool ADesfazendo,
+                                     const QString& ANomeAdaptador, bool AEncontrado, const QString& AIP);
+
+/// @brief A refused or failed apply as the wizard reports it.
+struct TFalhaAplicar
+{
+    QString Titulo;
+    TUIEstado Estado = ueFalha;
+    QString TituloAviso;
+    QString TextoAviso;
+};
+
+TFalhaAplicar DescreverFalha(const TResultadoAplicar& AResultado);
+
+/// The apply operation as the wizard calls it (AplicarConfiguracao by default; fakes in tests).
+using TOperacaoAplicar = std::function<TResultadoAplicar(const QString& ANome, const TConfigIP& ANova, bool AApenasDns)>;
+TOperacaoAplicar OperacaoAplicarPadrao();

@@ -1,0 +1,372 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include <QTemporaryDir>
+
+#include "shell/uAplicacao.h"
+#include "shell/uContexto.h"
+#include "uImpressaoQt.h"
+
+namespace
+{
+
+/// @brief An inventory with one adapter that a test may change between reads (from a worker).
+class TInventarioUnico : public IInventarioAdaptadores
+{
+public:
+    void Definir(std::optional<TAdaptador> AAdaptador)
+    {
+        std::lock_guard trava(FTrava);
+        FAdaptador = std::move(AAdaptador);
+    }
+
+    TListaAdaptadores Ler() override
+    {
+        std::lock_guard trava(FTrava);
+        return FAdaptador ? TListaAdaptadores{*FAdaptador} : TListaAdaptadores{};
+    }
+    std::optional<uint32_t> InterfaceDaRota(const QString&) override { return std::nullopt; }
+    TEstatisticasPlaca Estatisticas(uint32_t) override { return {}; }
+
+private:
+    std::mutex FTrava;
+    std::optional<TAdaptador> FAdaptador;
+};
+
+TAdaptador Placa(const QString& AIP, bool ADhcp, QStringList ADns = {"192.168.0.1"})
+{
+    TAdaptador placa;
+    placa.Nome = "Ethernet";
+    placa.Conectado = true;
+    placa.DhcpHabilitado = ADhcp;
+    if (!AIP.isEmpty())
+        placa.IPs = {AIP};
+    placa.Prefixo = 24;
+    placa.Gateway = "192.168.0.1";
+    placa.Dns = std::move(ADns);
+    return placa;
+}
+
+TConfigIP Fixa(const QString& AIP, const QString& AGateway, const QString& ADns1 = {}, const QString& ADns2 = {})
+{
+    TConfigIP config;
+    config.Modo = miManual;
+    config.IP = AIP;
+    config.Mascara = "255.255.255.0";
+    config.Gateway = AGateway;
+    config.DnsAutomatico = ADns1.isEmpty();
+    config.Dns1 = ADns1;
+    config.Dns2 = ADns2;
+    return config;
+}
+
+TConfigIP SoDns(const QString& ADns1, const QString& ADns2 = {})
+{
+    TConfigIP config;
+    config.DnsAutomatico = false;
+    config.Dns1 = ADns1;
+    config.Dns2 = ADns2;
+    return config;
+}
+
+class Aplicacao : public ::testing::Test
+{
+protected:
+    Aplicacao()
+    {
+        FContexto.DefinirAdaptadores({Placa("192.168.0.20", true)}, "Ethernet");
+        InstalarInventario(FInventario);
+    }
+    ~Aplicacao() override { InstalarInventario(nullptr); }
+
+    std::vector<TLinhaRevisao> Revisao(const TAdaptador& APlaca, const TConfigIP& ANova, bool AApenasDns = false)
+    {
+        return MontarRevisao(APlaca.Config(), ANova, AApenasDns, APlaca, FContexto);
+    }
+
+    QTemporaryDir FPasta;
+    TContexto FContexto{FPasta.filePath("config.ini")};
+    std::shared_ptr<TInventarioUnico> FInventario = std::make_shared<TInventarioUnico>();
+};
+
+void EsperarLinhas(const std::vector<TLinhaRevisao>& ALinhas, const std::vector<TLinhaRevisao>& AEsperadas)
+{
+    ASSERT_EQ(ALinhas.size(), AEsperadas.size());
+    for (std::size_t i = 0; i < ALinhas.size(); ++i)
+    {
+        EXPECT_EQ(ALinhas[i].Item, AEsperadas[i].Item);
+        EXPECT_EQ(ALinhas[i].Agora, AEsperadas[i].Agora) << ALinhas[i].Item.toStdString();
+        EXPECT_EQ(ALinhas[i].Depois, AEsperadas[i].Depois) << ALinhas[i].Item.toStdString();
+        EXPECT_EQ(ALinhas[i].Destaque, AEsperadas[i].Destaque) << ALinhas[i].Item.toStdString();
+    }
+}
+
+} // namespace
+
+TEST_F(Aplicacao, RevisaoDeAutomaticoParaFixoComDoisDns)
+{
+    EsperarLinhas(Revisao(Placa("192.168.0.20", true), Fixa("192.168.0.20", "", "8.8.8.8", "9.9.9.9")),
+                  {{"Modo", "Automático", "Manual (IP fixo)", true},
+                   {"Endereço IP", "192.168.0.20", "192.168.0.20", false},
+                   {"Máscara", "255.255.255.0", "255.255.255.0", false},
+                   {"Roteador", "192.168.0.1", "\u2014", true},
+                   {"DNS", "Do roteador", "Google (8.8.8.8)", true},
+                   {"DNS secundário", "\u2014", "9.9.9.9", true}});
+}
+
+TEST_F(Aplicacao, RevisaoDeFixoParaAutomatico)
+{
+    TAdaptador placa = Placa("192.168.0.50", false, {"1.1.1.1", "10.0.0.53"});
+    placa.DnsManual = true;
+    EsperarLinhas(Revisao(placa, TConfigIP::Automatica()),
+                  {{"Modo", "Manual (IP fixo)", "Automático", true},
+                   {"Endereço IP", "192.168.0.50", "pelo roteador", true},
+                   {"Máscara", "255.255.255.0", "pelo roteador", true},
+                   {"Roteador", "192.168.0.1", "pelo roteador", true},
+                   {"DNS", "CloudFlare (1.1.1.1)", "Do roteador", true}});
+}
+
+TEST_F(Aplicacao, RevisaoSoDeDnsMostraSoOsServidores)
+{
+    TAdaptador placa = Placa("192.168.0.20", true, {"10.0.0.53", "10.0.0.54"});
+    placa.DnsManual = true;
+    EsperarLinhas(Revisao(placa, SoDns("10.0.0.53", "10.0.0.55"), true),
+                  {{"DNS", "10.0.0.53", "10.0.0.53", false}, {"DNS secundário", "10.0.0.54", "10.0.0.55", true}});
+    EsperarLinhas(Revisao(placa, SoDns("192.168.0.1"), true), {{"DNS", "10.0.0.53", "Roteador (192.168.0.1)", true}});
+}
+
+TEST(AdaptadorPronto, SegundoOTipoDeMudanca)
+{
+    TAdaptador semEndereco = Placa("", true);
+    TAdaptador autoIp = Placa("169.254.3.4", true);
+    TAdaptador zero = Placa("0.0.0.0", true);
+    struct TCaso
+    {
+        const char* Nome;
+        std::optional<TAdaptador> Placa;
+        TConfigIP Nova;
+        bool ApenasDns;
+        bool Pronto;
+    } casos[] = {
+        {"gone", std::nullopt, TConfigIP::Automatica(), true, false},
+        {"DNS only, present", Placa("10.0.0.9", false), SoDns("8.8.8.8"), true, true},
+        {"fixed address reached", Placa("192.168.0.50", false), Fixa("192.168.0.50", "192.168.0.1"), false, true},
+        {"fixed address not yet", Placa("192.168.0.20", true), Fixa("192.168.0.50", "192.168.0.1"), false, false},
+        {"automatic with a lease", Placa("192.168.0.77", true), TConfigIP::Automatica(), false, true},
+        {"automatic, old fixed address still on", Placa("192.168.0.50", false), TConfigIP::Automatica(), false,
+         false},
+        {"automatic, no address", semEndereco, TConfigIP::Automatica(), false, false},
+        {"automatic, link-local", autoIp, TConfigIP::Automatica(), false, false},
+        {"automatic, 0.0.0.0", zero, TConfigIP::Automatica(), false, false},
+    };
+    for (const TCaso& caso : casos)
+        EXPECT_EQ(AdaptadorPronto(caso.Placa, caso.Nova, caso.ApenasDns), caso.Pronto) << caso.Nome;
+}
+
+namespace
+{
+/// A clock that only moves when the wait sleeps; AoAcordar runs after each round's sleep.
+struct TTempoFalso
+{
+    qint64 Agora = 1000;
+    int Rodadas = 0;
+    std::function<void(int)> AoAcordar;
+
+    TEsperaAdaptador Espera()
+    {
+        TEsperaAdaptador espera;
+        espera.Dormir = [this](int AMs) {
+            Agora += AMs;
+            ++Rodadas;
+            if (AoAcordar)
+                AoAcordar(Rodadas);
+        };
+        espera.Relogio = [this] { return Agora; };
+        return espera;
+    }
+};
+} // namespace
+
+TEST_F(Aplicacao, EsperaSoDeDnsDuraUmaRodada)
+{
+    FInventario->Definir(Placa("192.168.0.20", true));
+    TTempoFalso tempo;
+    EXPECT_TRUE(AguardarAdaptador("ethernet", SoDns("8.8.8.8"), true, tempo.Espera(), NovoCancelamento()));
+    EXPECT_EQ(tempo.Rodadas, 1);
+}
+
+TEST_F(Aplicacao, EsperaAteAPlacaReceberOEnderecoDoRoteador)
+{
+    FInventario->Definir(Placa("192.168.0.50", false));
+    TTempoFalso tempo;
+    tempo.AoAcordar = [this](int ARodada) {
+        if (ARodada == 3)
+            FInventario->Definir(Placa("192.168.0.77", true));
+    };
+    EXPECT_TRUE(AguardarAdaptador("Ethernet", TConfigIP::Automatica(), false, tempo.Espera(), NovoCancelamento()));
+    EXPECT_EQ(tempo.Rodadas, 3);
+}
+
+TEST_F(Aplicacao, EsperaDesisteDepoisDeQuinzeSegundos)
+{
+    FInventario->Definir(Placa("192.168.0.20", true));
+    TTempoFalso tempo;
+    EXPECT_FALSE(
+        AguardarAdaptador("Ethernet", Fixa("192.168.0.50", "192.168.0.1"), false, tempo.Espera(), NovoCancelamento()));
+    // The elapsed time is tested after each round: 21 × 700 = 14700 goes on, 22 × 700 stops.
+    EXPECT_EQ(tempo.Rodadas, 22);
+}
+
+TEST_F(Aplicacao, EsperaParaQuandoOTokenECancelado)
+{
+    FInventario->Definir(std::nullopt);
+    const TToken token = NovoCancelamento();
+    TTempoFalso tempo;
+    tempo.AoAcordar = [token](int ARodada) {
+        if (ARodada == 2)
+            token->Cancelar();
+    };
+    EXPECT_FALSE(AguardarAdaptador("Ethernet", TConfigIP::Automatica(), false, tempo.Espera(), token));
+    EXPECT_EQ(tempo.Rodadas, 2);
+}
+
+TEST(EtapasDoAssistente, DnsSecundarioSoComDoisServidores)
+{
+    const TEtapas um = EtapasDoAssistente(Placa("192.168.0.20", true, {"8.8.8.8"}));
+    const TEtapas dois = EtapasDoAssistente(Placa("192.168.0.20", true, {"8.8.8.8", "8.8.4.4"}));
+    EXPECT_EQ(um.Bits(), TEtapas({etRoteador, etDns1, etInternet, etNomes}).Bits());
+    EXPECT_EQ(dois.Bits(), TEtapas({etRoteador, etDns1, etDns2, etInternet, etNomes}).Bits());
+}
+
+namespace
+{
+TResultadoEtapa Etapa(TEtapa AEtapa, TUIEstado AEstado, const QString& AAlvo, const QString& ADetalhe = {},
+                      int ATempo = -1)
+{
+    return {AEtapa, AEstado, AAlvo, ADetalhe, ATempo};
+}
+} // namespace
+
+TEST_F(Aplicacao, ItensDaVerificacaoEmPalavrasSimples)
+{
+    TResultadosEtapas resultados = ResultadosPendentes();
+    resultados[etRoteador] = Etapa(etRoteador, ueOk, "192.168.0.1", "ignored", 0);
+    resultados[etDns1] = Etapa(etDns1, ueOk, "8.8.8.8", {}, 23);
+    resultados[etDns2] = Etapa(etDns2, ueAviso, "10.9.9.9");
+    resultados[etInternet] = Etapa(etInternet, ueFalha, "8.8.8.8", "Nenhum servidor da internet respondeu");
+    resultados[etNomes] = Etapa(etNomes, ueNenhum, "google.com");
+    const TEtapas todas{etRoteador, etDns1, etDns2, etInternet, etNomes};
+
+    const std::vector<TItemVerificacao> itens = ItensDaVerificacao(resultados, todas, FContexto);
+    ASSERT_EQ(itens.size(), 5u);
+    const TItemVerificacao esperados[] = {
+        {ueOk, "O computador alcança o roteador", "192.168.0.1 respondeu", "<1 ms"},
+        {ueOk, "O DNS principal responde", "Google 8.8.8.8", "23 ms"},
+        // A warning without a sentence shows the server it tested.
+        {ueAviso, "O DNS secundário não respondeu", "10.9.9.9", "\u2014"},
+        {ueFalha, "A internet não respondeu", "Nenhum servidor da internet respondeu", "\u2014"},
+        {ueNenhum, "Os sites abrem pelo nome", "não testado", ""},
+    };
+    for (std::size_t i = 0; i < itens.size(); ++i)
+    {
+        EXPECT_EQ(itens[i].Estado, esperados[i].Estado) << i;
+        EXPECT_EQ(itens[i].Titulo, esperados[i].Titulo) << i;
+        EXPECT_EQ(itens[i].Detalhe, esperados[i].Detalhe) << i;
+        EXPECT_EQ(itens[i].Valor, esperados[i].Valor) << i;
+    }
+}
+
+TEST_F(Aplicacao, ItensDaVerificacaoPendentesEPassosDeSucesso)
+{
+    TResultadosEtapas resultados = ResultadosPendentes();
+    const TEtapas etapas{etDns1, etInternet, etNomes};
+    for (const TItemVerificacao& item : ItensDaVerificacao(resultados, etapas, FContexto))
+    {
+        EXPECT_EQ(item.Detalhe, "testando…") << item.Titulo.toStdString();
+        EXPECT_TRUE(item.Valor.isEmpty());
+    }
+
+    resultados[etDns1] = Etapa(etDns1, ueOk, "10.0.0.53", {}, 5);
+    resultados[etInternet] = Etapa(etInternet, ueOk, "8.8.8.8", {}, 12);
+    resultados[etNomes] = Etapa(etNomes, ueOk, "google.com", {}, 7);
+    const std::vector<TItemVerificacao> itens = ItensDaVerificacao(resultados, etapas, FContexto);
+    ASSERT_EQ(itens.size(), 3u);
+    EXPECT_EQ(itens[0].Detalhe, "10.0.0.53");
+    EXPECT_EQ(itens[1].Detalhe, "ping 8.8.8.8");
+    EXPECT_EQ(itens[2].Detalhe, "google.com encontrado");
+}
+
+TEST(DescreverConclusao, TituloSubtituloEOfertas)
+{
+    const TEtapas comDns2{etRoteador, etDns1, etDns2, etInternet, etNomes};
+    const TResultadosEtapas pendentes = ResultadosPendentes();
+    TResultadosEtapas tudoOk = pendentes;
+    for (TResultadoEtapa& r : tudoOk)
+        r.Estado = ueOk;
+    TResultadosEtapas dns2Aviso = tudoOk;
+    dns2Aviso[etDns2].Estado = ueAviso;
+    TResultadosEtapas roteadorFalhou = tudoOk;
+    roteadorFalhou[etRoteador].Estado = ueFalha;
+    // A step outside the set never counts.
+    TResultadosEtapas provedorFalhou = tudoOk;
+    provedorFalhou[etProvedor].Estado = ueFalha;
+
+    const QString pronto = "Pronto! A internet está funcionando";
+    const QString problema = "Configuração aplicada, mas há um problema";
+    const QString restaurada = "A configuração anterior foi restaurada";
+    const QString usa = "A placa Ethernet agora usa o IP 192.168.0.50.";
+    const QString desfazer = "Se a internet não voltar, clique em Desfazer alteração.";
+    const QString sumiu = "A placa Ethernet não foi encontrada depois da alteração.";
+    struct TCaso
+    {
+        const char* Nome;
+        TResultadosEtapas Resultados;
+        bool Desfazendo;
+        bool Verificado;
+        QString IP;
+        QString Titulo;
+        QString Subtitulo;
+        bool Desfazer;
+        bool TrocaDns2;
+    } casos[] = {
+        {"all passed", tudoOk, false, true, "192.168.0.50", pronto, usa, true, false},
+        {"secondary DNS warning", dns2Aviso, false, true, "192.168.0.50", pronto, usa, true, true},
+        {"router failed", roteadorFalhou, false, true, "192.168.0.50", problema, usa + " " + desfazer, true, false},
+        {"failure outside the set", provedorFalhou, false, true, "192.168.0.50", pronto, usa, true, false},
+        {"router failed, no address", roteadorFalhou, false, true, "", problema, desfazer, true, false},
+        {"undone, router failed", roteadorFalhou, true, true, "192.168.0.20", restaurada,
+         "A placa Ethernet agora usa o IP 192.168.0.20.", false, false},
+        {"undone, secondary DNS warning", dns2Aviso, true, true, "192.168.0.20", restaurada,
+         "A placa Ethernet agora usa o IP 192.168.0.20.", false, false},
+        {"adapter gone", pendentes, false, false, "", problema, sumiu + " " + desfazer, true, false},
+        {"adapter gone after undo", pendentes, true, false, "", restaurada, sumiu, false, false},
+    };
+    for (const TCaso& caso : casos)
+    {
+        const TEtapas etapas = caso.Verificado ? comDns2 : TEtapas{};
+        const TConclusaoAplicar conclusao =
+            DescreverConclusao(caso.Resultados, etapas, caso.Desfazendo, "Ethernet", caso.Verificado, caso.IP);
+        EXPECT_EQ(conclusao.Titulo, caso.Titulo) << caso.Nome;
+        EXPECT_EQ(conclusao.Subtitulo, caso.Subtitulo) << caso.Nome;
+        EXPECT_EQ(conclusao.OferecerDesfazer, caso.Desfazer) << caso.Nome;
+        EXPECT_EQ(conclusao.OferecerTrocaDns2, caso.TrocaDns2) << caso.Nome;
+    }
+}
+
+TEST(DescreverFalha, ConsentimentoRecusadoOuConfiguracaoRecusada)
+{
+    const TFalhaAplicar recusado = DescreverFalha({false, true, {}});
+    EXPECT_EQ(recusado.Titulo, "Nada foi alterado");
+    EXPECT_EQ(recusado.Estado, ueAviso);
+    EXPECT_EQ(recusado.TituloAviso, "A permissão de administrador não foi concedida.");
+    EXPECT_TRUE(recusado.TextoAviso.contains("senha")) << recusado.TextoAviso.toStdString();
+
+    const TFalhaAplicar comMensagem = DescreverFalha({false, false, "nmcli: invalid address"});
+    EXPECT_EQ(comMensagem.Titulo, "Não foi possível aplicar");
+    EXPECT_EQ(comMensagem.Estado, ueFalha);
+    EXPECT_EQ(comMensagem.TituloAviso, "Erro ao atualizar o ip, tente novamente");
+    EXPECT_EQ(comMensagem.TextoAviso, "nmcli: invalid address");
+
+    EXPECT_EQ(DescreverFalha({}).TextoAviso, "O sistema recusou a configuração. Confira os endereços e tente de novo.");
+}
