@@ -124,6 +124,7 @@ medir_no_lab() {
   bench_no_cliente "${ninguem[@]}" "$bench" adaptadores
   bench_no_cliente "${ninguem[@]}" "$bench" eco
   bench_no_cliente "$bench" vizinhos
+  bench_no_cliente "$bench" localizador
   "$LAB" --id "$LAB_ID" exec internet iperf3 -s >/dev/null 2>&1 &
   BENCH_IPERF=$!
   for _ in $(seq 100); do

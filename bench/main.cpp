@@ -20,10 +20,14 @@ int main(int argc, char** argv)
         return MedirVizinhos();
     if (comando == QLatin1String("varredura"))
         return VarrerVizinhos(argumentos.mid(1));
+    if (comando == QLatin1String("localizador"))
+        return MedirLocalizador();
+    if (comando == QLatin1String("localizador-varrer"))
+        return VarrerLocalizador();
     bool ok = false;
     const int mbits = argumentos.value(1).toInt(&ok);
     if (comando == QLatin1String("velocidade") && ok && mbits > 0)
         return MedirVelocidade(mbits);
-    std::fprintf(stderr, "uso: %s adaptadores | eco | vizinhos | velocidade MBITS\n", argv[0]);
+    std::fprintf(stderr, "uso: %s adaptadores | eco | vizinhos | localizador | velocidade MBITS\n", argv[0]);
     return 2;
 }

@@ -20,6 +20,15 @@ int MedirVizinhos();
 /// "nome=valor" lines.
 int VarrerVizinhos(const QStringList& AIPs);
 
+/// The free-address finder's sweep of the adapter's /24, from its start to its last
+/// report (unprivileged), against the kernel's own resolution time of one free address
+/// and arp-scan. Needs root for arp-scan and for emptying the neighbour table between runs.
+int MedirLocalizador();
+
+/// The unprivileged half of MedirLocalizador: one sweep of the finder, reported as
+/// "nome=valor" lines.
+int VarrerLocalizador();
+
 /// TestarVelocidade against iperf3 to the speed-test server's address, on a path shaped
 /// to AMbits by the caller; run unprivileged.
 int MedirVelocidade(int AMbits);
