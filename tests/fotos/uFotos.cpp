@@ -20,6 +20,7 @@
 #include "../gui/uAdaptadoresFalsos.h"
 #include "kit/uMensagens.h"
 #include "kit/uUIKit.h"
+#include "pages/uPaginaInicio.h"
 #include "probes/uNetTools.h"
 #include "shell/UBandeja.h"
 #include "shell/UPrincipal.h"
@@ -265,6 +266,107 @@ void FotografarTema(TFotografo& AFotografo, const QString& AArquivos, int ATema,
     janela.hide();
 }
 
+/// @brief The home network's answers with one link broken on demand.
+class TSondasComFalha final : public ISondas
+{
+public:
+    bool SemRoteador = false;
+    bool SemDns = false;
+
+    TResultadoPing EcoIPv4(const QString& AIP, uint32_t ATempo, uint8_t ATtl) override
+    {
+        if (SemRoteador && AIP.endsWith(QLatin1String(".1")) && AIP.startsWith(QLatin1String("192.168.")))
+            return {};
+        return FBase.EcoIPv4(AIP, ATempo, ATtl);
+    }
+    TResultadoPing EcoIPv6(const TEnderecoIP& AEndereco, uint32_t ATempo, uint8_t ATtl) override
+    {
+        return FBase.EcoIPv6(AEndereco, ATempo, ATtl);
+    }
+    TEnderecoIP Resolver(const QString& AHost, TFamiliaIP AFamilia) override { return FBase.Resolver(AHost, AFamilia); }
+    QString NomeDoEndereco(const TEnderecoIP& AEndereco) override { return FBase.NomeDoEndereco(AEndereco); }
+    QString ObterMAC(const QString& AIP) override { return FBase.ObterMAC(AIP); }
+    void ObterMACs(const QStringList& AIPs, const std::function<void(const QString&, const QString&)>& AoResponder,
+                   const std::function<bool()>& ACancelado) override
+    {
+        FBase.ObterMACs(AIPs, AoResponder, ACancelado);
+    }
+    TResultadoTempo ConsultarDns(const QString& AServidor, const QString& AHost, int ATempo) override
+    {
+        return SemDns ? TResultadoTempo{} : FBase.ConsultarDns(AServidor, AHost, ATempo);
+    }
+    TResultadoTempo ResolverNome(const QString& AHost) override { return FBase.ResolverNome(AHost); }
+    TResultadoTempo TestarHttp() override { return FBase.TestarHttp(); }
+
+private:
+    TSondasFotos FBase;
+};
+
+/// The overview page on its own in each of its states: checking, working, a DNS warning, a
+/// router failure with no public address, no adapter, the public address hidden, narrow.
+void FotografarInicio(TFotografo& AFotografo, const QString& AArquivos, bool AEscuro, const QString& ASufixo)
+{
+    DefinirPaleta(AEscuro);
+    DefinirModoEscuroApp(AEscuro);
+    TContexto contexto(QDir(AArquivos).filePath(QStringLiteral("inicio-%1.ini").arg(ASufixo)));
+    contexto.Perfis =
+        std::make_unique<TRepositorioPerfis>(QDir(AArquivos).filePath(QStringLiteral("inicio-%1.sdb").arg(ASufixo)));
+    contexto.DefinirAdaptadores(AdaptadoresDaCasa(), QStringLiteral("Cabo"));
+    SalvarPerfis(contexto);
+    contexto.OnDiagnosticar = [] {};
+    auto sondas = std::make_shared<TSondasComFalha>();
+    InstalarSondas(sondas);
+
+    TUIPainel janela;
+    janela.DefinirColor(CorFundo);
+    AplicarTemaForm(&janela);
+    janela.resize(1100, 760);
+    janela.show();
+    auto foto = [&](const QString& ANome, bool AObteveIP, const std::function<void(TPaginaInicio&)>& AAntes = {}) {
+        TPaginaInicio pagina(contexto);
+        pagina.DefinirConsultaIPPublico([AObteveIP](TIPInfo& AInfo) {
+            AInfo.IPAddress = QStringLiteral("203.0.113.57");
+            AInfo.city = QStringLiteral("Campinas");
+            AInfo.regionName = QStringLiteral("São Paulo");
+            AInfo.country = QStringLiteral("Brasil");
+            AInfo.Isp = QStringLiteral("Vivo Fibra");
+            return AObteveIP;
+        });
+        pagina.Montar(&janela);
+        Esperar(20);
+        if (AAntes)
+            AAntes(pagina);
+        else
+        {
+            pagina.AoMostrar();
+            Esperar(100);
+        }
+        AFotografo.Salvar(janela.grab(), QStringLiteral("inicio-%1-%2").arg(ANome, ASufixo));
+    };
+
+    foto(QStringLiteral("testando"), true, [](TPaginaInicio& APagina) {
+        // The results are queued: only the layout may run before the picture.
+        APagina.AoMostrar();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    });
+    foto(QStringLiteral("funcionando"), true);
+    sondas->SemDns = true;
+    foto(QStringLiteral("dns"), true);
+    sondas->SemDns = false;
+    sondas->SemRoteador = true;
+    foto(QStringLiteral("roteador"), false);
+    sondas->SemRoteador = false;
+    contexto.Config.DefinirOcultarIPPublico(true);
+    foto(QStringLiteral("ip-oculto"), true);
+    contexto.Config.DefinirOcultarIPPublico(false);
+    janela.resize(800, 760);
+    foto(QStringLiteral("estreita"), true);
+    contexto.DefinirAdaptadores({}, {});
+    foto(QStringLiteral("sem-placa"), false);
+    janela.hide();
+    InstalarSondas(std::make_shared<TSondasFotos>());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -294,5 +396,7 @@ int main(int argc, char** argv)
     TFotografo fotografo(pasta);
     FotografarTema(fotografo, arquivos.path(), 1, QStringLiteral("claro"));
     FotografarTema(fotografo, arquivos.path(), 2, QStringLiteral("escuro"));
+    FotografarInicio(fotografo, arquivos.path(), false, QStringLiteral("claro"));
+    FotografarInicio(fotografo, arquivos.path(), true, QStringLiteral("escuro"));
     return fotografo.Falhou() ? 1 : 0;
 }
