@@ -678,9 +678,6 @@ TEST_P(AplicarSemCabo, AMudancaVaiParaAConexaoEVoltaComOCabo)
     const std::string conexao = Var("NM_CONEXAO");
     Modificar(GetParam().Propriedades);
     TirarOCabo();
-    // A physical adapter stays listed without its cable; the lab's virtual eth0 stays listed
-    // only while it has a default route.
-    EXPECT_EQ(NoCliente({"ip", "route", "replace", "default", "dev", "eth0"}).Codigo, 0);
 
     const TConfigIP fixa = Fixa("192.168.15.64", Var("LAN_ROTEADOR"), "1.1.1.1", "");
     const auto resultado = Programa().Aplicar("eth0", fixa);
@@ -689,7 +686,6 @@ TEST_P(AplicarSemCabo, AMudancaVaiParaAConexaoEVoltaComOCabo)
     EXPECT_EQ(perfil.Saida, "manual\n192.168.15.64/24\n");
 
     ASSERT_EQ(Lab().Lab({"cable", "on"}).Codigo, 0);
-    EXPECT_EQ(NoCliente({"ip", "route", "del", "default", "dev", "eth0", "scope", "link"}).Codigo, 0);
     const TVisto visto = Programa().LerAte(conexao, [&](const TVisto& V) { return Fixo(V, fixa); });
     EXPECT_TRUE(Fixo(visto, fixa)) << ::testing::PrintToString(visto);
 

@@ -163,8 +163,8 @@ TEST_F(InventarioLinux, EnderecoFixoPostoAMaoApareceComoManual)
 TEST_F(InventarioLinux, PreferidoEhOQueLevaARotaParaAInternet)
 {
     TNoCliente cliente(Laboratorio());
-    // A second link with a default route of its own (so it is listed) whose name sorts
-    // first; its peer carries no route, and a virtual link without one is left out.
+    // A second link with a default route of its own whose name sorts first. Every link of
+    // the client is virtual, so its peer is listed too although it carries no route.
     NoCliente({"ip", "link", "add", "aaa0", "type", "veth", "peer", "name", "aaa1"});
     NoCliente({"ip", "link", "set", "aaa0", "up"});
     NoCliente({"ip", "link", "set", "aaa1", "up"});
@@ -179,9 +179,9 @@ TEST_F(InventarioLinux, PreferidoEhOQueLevaARotaParaAInternet)
     const uint32_t indiceAaa0 = IndiceNoCliente("aaa0");
     NoCliente({"ip", "link", "del", "aaa0"});
 
-    ASSERT_EQ(lista.size(), 2u);
+    ASSERT_EQ(lista.size(), 3u);
     EXPECT_EQ(lista.front().Nome, "aaa0");
-    EXPECT_EQ(Achar(lista, QStringLiteral("aaa1")), nullptr);
+    EXPECT_NE(Achar(lista, QStringLiteral("aaa1")), nullptr);
     EXPECT_EQ(preferido, "eth0");
     EXPECT_EQ(rotaInternet, indiceEth0);
     EXPECT_EQ(rotaLocal, indiceAaa0);

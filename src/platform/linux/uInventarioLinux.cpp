@@ -180,7 +180,7 @@ void AplicarNetworkManager(TAdaptador& AAdaptador, const TDispositivoNM& ADispos
 }
 } // namespace
 
-std::optional<uint32_t> TipoDoAdaptador(const TLinkNetlink& ALink, const TPerfilInterface& APerfil, bool ALevaRotaPadrao)
+std::optional<uint32_t> TipoDoAdaptador(const TLinkNetlink& ALink, const TPerfilInterface& APerfil, bool AVirtualAceito)
 {
     switch (ALink.TipoHardware)
     {
@@ -191,7 +191,7 @@ std::optional<uint32_t> TipoDoAdaptador(const TLinkNetlink& ALink, const TPerfil
             return TipoWiFi;
         if (APerfil.BandaLarga)
             return TipoBandaLarga;
-        if (APerfil.Fisica || ALevaRotaPadrao)
+        if (APerfil.Fisica || AVirtualAceito)
             return TipoEthernet;
         return std::nullopt;
     case ARPHRD_NONE:
@@ -289,12 +289,20 @@ TListaAdaptadores TInventarioLinux::Ler()
     const std::map<int, TRotaPadrao> padrao = RotasPadrao(LerRotas(*rotas));
     TSocketConsulta consulta;
     const uint64_t namespaceRede = NamespaceDeRede();
+    std::vector<std::pair<TLinkNetlink, TPerfilInterface>> perfis;
+    for (TLinkNetlink& link : LerLinks(*links))
+    {
+        TPerfilInterface perfil = Perfil(namespaceRede, link);
+        perfis.emplace_back(std::move(link), std::move(perfil));
+    }
+    // In a container or the test network every link is virtual: there the virtual adapter is
+    // the one the user works with, and it must not vanish when its default route goes.
+    const bool semFisica = std::none_of(perfis.cbegin(), perfis.cend(), [](const auto& A) { return A.second.Fisica; });
     TListaAdaptadores adaptadores;
-    for (const TLinkNetlink& link : LerLinks(*links))
+    for (const auto& [link, perfil] : perfis)
     {
         const auto rota = padrao.find(link.Indice);
-        const TPerfilInterface perfil = Perfil(namespaceRede, link);
-        const auto tipo = TipoDoAdaptador(link, perfil, rota != padrao.end());
+        const auto tipo = TipoDoAdaptador(link, perfil, semFisica || rota != padrao.end());
         if (!tipo)
             continue;
         TAdaptador adaptador = MontarAdaptador(link, *tipo, perfil, listaEnderecos, rota != padrao.end() ? &rota->second : nullptr);

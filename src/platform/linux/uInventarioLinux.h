@@ -34,8 +34,8 @@ struct TRotaPadrao
 
 /// The interface type number an adapter is listed with, or none when it is not listed:
 /// loopback and tunnels never are; virtual links (veth, bridges, containers) only when
-/// they carry the IPv4 default route.
-std::optional<uint32_t> TipoDoAdaptador(const TLinkNetlink& ALink, const TPerfilInterface& APerfil, bool ALevaRotaPadrao);
+/// AVirtualAceito: they carry the IPv4 default route, or the system has no physical adapter.
+std::optional<uint32_t> TipoDoAdaptador(const TLinkNetlink& ALink, const TPerfilInterface& APerfil, bool AVirtualAceito);
 
 /// The IPv4 default routes of the main table by output interface.
 std::map<int, TRotaPadrao> RotasPadrao(const std::vector<TRotaNetlink>& ARotas);

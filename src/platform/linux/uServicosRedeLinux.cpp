@@ -21,9 +21,11 @@
 
 namespace
 {
-// A healthy service answers in well under a millisecond; a hung one must not hold the
-// reading thread long either.
-constexpr int TempoChamadaMs = 250;
+// A healthy service answers in well under a millisecond, but a busy machine can hold a call
+// for a good part of a second (NetworkManager checks the caller's rights on GetSettings), and
+// a lost answer makes hand-written DNS look automatic. The reading has a thread of its own and
+// callers use the latest reading meanwhile, so a hung service costs nobody a wait.
+constexpr int TempoChamadaMs = 2000;
 // A reading older than this is refreshed on the next request, so that a change that leaves
 // the links as they were (servers changed by hand) still shows within a few seconds.
 constexpr auto IdadeMaxima = std::chrono::seconds(2);
