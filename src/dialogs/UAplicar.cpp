@@ -156,7 +156,7 @@ TFAplicar::TFAplicar(QWidget* AOwner, TContexto& AContexto, const TAdaptador& AA
     , FOperacao(std::move(AAplicar))
     , FEspera(std::move(AEspera))
     , FToken(NovoCancelamento())
-    , FResultados(ResultadosPendentes())
+    , FResultados(ResultadosIniciais(uePendente))
 {
     setObjectName(QStringLiteral("formAplicar"));
     setWindowTitle(Preencher(Traduzir(QStringLiteral("Aplicar configuração — %s")), {FNomeAdaptador}));
@@ -455,7 +455,7 @@ void TFAplicar::AguardarEVerificar()
 void TFAplicar::Verificar()
 {
     // Results of an earlier verification belong to the configuration before this change.
-    FResultados = ResultadosPendentes();
+    FResultados = ResultadosIniciais(uePendente);
     FEtapas = {};
     const std::optional<TAdaptador> adaptador = BuscarAdaptador(FNomeAdaptador);
     if (!adaptador)

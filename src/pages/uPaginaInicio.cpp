@@ -76,17 +76,6 @@ QString GlifoDoVeredito(TUIEstado AEstado)
     }
 }
 
-TResultadosEtapas ResultadosIniciais(TUIEstado AEstado)
-{
-    TResultadosEtapas resultados;
-    for (std::size_t i = 0; i < resultados.size(); ++i)
-    {
-        resultados[i].Etapa = static_cast<TEtapa>(i);
-        resultados[i].Estado = AEstado;
-    }
-    return resultados;
-}
-
 /// "City, Region, Country · Provedor ISP", leaving out what the service did not say.
 QString LinhaLocal(const TIPInfo& AInfo)
 {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 
 #include <QDateTime>
 #include <QString>
@@ -10,9 +9,6 @@
 
 // The overview's reading of its quick check: one verdict on the connection in the user's
 // words, the value shown beside each step, and how long a finished check stays good.
-
-/// The latest result of every step, indexed by TEtapa.
-using TResultadosEtapas = std::array<TResultadoEtapa, etNomes + 1>;
 
 /// @brief What the health card says about the connection.
 struct TVereditoSaude

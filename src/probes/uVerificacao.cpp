@@ -232,3 +232,14 @@ void VerificarConexao(TToken AToken, const TAdaptador& AAdaptador, TEtapas AEtap
                                             std::make_shared<const TAoConcluirEtapa>(std::move(AAoConcluir)));
     EmSegundoPlano(std::move(AToken), [cadeia] { cadeia->Executar(); }, std::move(AAoTerminar));
 }
+
+TResultadosEtapas ResultadosIniciais(TUIEstado AEstado)
+{
+    TResultadosEtapas resultados;
+    for (std::size_t i = 0; i < resultados.size(); ++i)
+    {
+        resultados[i].Etapa = static_cast<TEtapa>(i);
+        resultados[i].Estado = AEstado;
+    }
+    return resultados;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -58,6 +59,11 @@ struct TResultadoEtapa
 };
 
 using TAoConcluirEtapa = std::function<void(const TResultadoEtapa&)>;
+
+/// The latest result of every step, indexed by TEtapa.
+using TResultadosEtapas = std::array<TResultadoEtapa, etNomes + 1>;
+/// Every step in AEstado, nothing known of it yet.
+TResultadosEtapas ResultadosIniciais(TUIEstado AEstado);
 
 /// Checks AAdaptador link by link in the background and returns at once. AAoConcluir
 /// receives each requested step's verdict on the user-interface thread, in step order, as

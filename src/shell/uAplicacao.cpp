@@ -200,18 +200,6 @@ TEtapas EtapasDoAssistente(const TAdaptador& AAdaptador)
     return etapas;
 }
 
-TResultadosEtapas ResultadosPendentes()
-{
-    TResultadosEtapas resultados;
-    for (std::size_t i = 0; i < resultados.size(); ++i)
-    {
-        resultados[i] = TResultadoEtapa{};
-        resultados[i].Etapa = static_cast<TEtapa>(i);
-        resultados[i].Estado = uePendente;
-    }
-    return resultados;
-}
-
 std::vector<TItemVerificacao> ItensDaVerificacao(const TResultadosEtapas& AResultados, TEtapas AEtapas,
                                                  const TContexto& AContexto)
 {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -69,10 +68,6 @@ bool AguardarAdaptador(const QString& ANome, const TConfigIP& ANova, bool AApena
 /// secondary DNS when the adapter has two servers.
 TEtapas EtapasDoAssistente(const TAdaptador& AAdaptador);
 
-/// The latest result of every step, indexed by TEtapa.
-using TResultadosEtapas = std::array<TResultadoEtapa, etNomes + 1>;
-/// Every step pending, nothing known yet.
-TResultadosEtapas ResultadosPendentes();
 
 /// @brief One line of the wizard's result list.
 struct TItemVerificacao

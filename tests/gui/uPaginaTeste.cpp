@@ -107,20 +107,25 @@ TEST_F(PaginaTeste, ConteudoRolaQuandoNaoCabe)
     EXPECT_EQ(conteudo->width(), rolagem->viewport()->width());
 }
 
-TEST_F(PaginaTeste, AsCincoPaginasTemTituloEDizemQueAindaNaoEstaoProntas)
+TEST_F(PaginaTeste, AsCincoPaginasTemTituloEAsInacabadasDizemQueAindaNaoEstaoProntas)
 {
-    const std::vector<std::pair<TPaginaId, QString>> titulos{
-        {pgInicio, QStringLiteral("Visão geral")},      {pgConfigIP, QStringLiteral("Configurar IP")},
-        {pgPerfis, QStringLiteral("Perfis salvos")},    {pgDns, QStringLiteral("Servidores DNS")},
-        {pgDiagnostico, QStringLiteral("Diagnóstico")},
+    const struct
+    {
+        TPaginaId Id;
+        QString Titulo;
+        bool Pronta;
+    } paginas[] = {
+        {pgInicio, QStringLiteral("Visão geral"), true},      {pgConfigIP, QStringLiteral("Configurar IP"), true},
+        {pgPerfis, QStringLiteral("Perfis salvos"), false},   {pgDns, QStringLiteral("Servidores DNS"), false},
+        {pgDiagnostico, QStringLiteral("Diagnóstico"), false},
     };
-    for (const auto& [id, titulo] : titulos)
+    for (const auto& [id, titulo, pronta] : paginas)
     {
         std::unique_ptr<TPagina> pagina(NovaPagina(id, *FContexto));
         pagina->Montar(&FArea);
         EXPECT_EQ(pagina->findChild<TUIRotulo*>(QStringLiteral("lblTitulo"))->Texto(), titulo);
         EXPECT_FALSE(pagina->findChild<TUIRotulo*>(QStringLiteral("lblDescricao"))->Texto().isEmpty()) << titulo.toStdString();
-        EXPECT_NE(pagina->findChild<TUIPainel*>(QStringLiteral("estadoVazio")), nullptr) << titulo.toStdString();
+        EXPECT_EQ(pagina->findChild<TUIPainel*>(QStringLiteral("estadoVazio")) == nullptr, pronta) << titulo.toStdString();
     }
 }
 

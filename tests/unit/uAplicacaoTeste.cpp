@@ -250,7 +250,7 @@ TResultadoEtapa Etapa(TEtapa AEtapa, TUIEstado AEstado, const QString& AAlvo, co
 
 TEST_F(Aplicacao, ItensDaVerificacaoEmPalavrasSimples)
 {
-    TResultadosEtapas resultados = ResultadosPendentes();
+    TResultadosEtapas resultados = ResultadosIniciais(uePendente);
     resultados[etRoteador] = Etapa(etRoteador, ueOk, "192.168.0.1", "ignored", 0);
     resultados[etDns1] = Etapa(etDns1, ueOk, "8.8.8.8", {}, 23);
     resultados[etDns2] = Etapa(etDns2, ueAviso, "10.9.9.9");
@@ -279,7 +279,7 @@ TEST_F(Aplicacao, ItensDaVerificacaoEmPalavrasSimples)
 
 TEST_F(Aplicacao, ItensDaVerificacaoPendentesEPassosDeSucesso)
 {
-    TResultadosEtapas resultados = ResultadosPendentes();
+    TResultadosEtapas resultados = ResultadosIniciais(uePendente);
     const TEtapas etapas{etDns1, etInternet, etNomes};
     for (const TItemVerificacao& item : ItensDaVerificacao(resultados, etapas, FContexto))
     {
@@ -300,7 +300,7 @@ TEST_F(Aplicacao, ItensDaVerificacaoPendentesEPassosDeSucesso)
 TEST(DescreverConclusao, TituloSubtituloEOfertas)
 {
     const TEtapas comDns2{etRoteador, etDns1, etDns2, etInternet, etNomes};
-    const TResultadosEtapas pendentes = ResultadosPendentes();
+    const TResultadosEtapas pendentes = ResultadosIniciais(uePendente);
     TResultadosEtapas tudoOk = pendentes;
     for (TResultadoEtapa& r : tudoOk)
         r.Estado = ueOk;
