@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QSettings>
 
+#include "dialogs/UAplicar.h"
+#include "dialogs/USugerirIP.h"
 #include "kit/uFormFundo.h"
 #include "kit/uMensagens.h"
 #include "kit/uUIKit.h"
@@ -194,16 +196,39 @@ void TFPrincipal::AbrirBanco(const QString& ACaminho)
     FContexto->Velocidades = std::make_unique<TRepositorioVelocidades>(FContexto->Perfis->Conexao());
 }
 
-// The apply wizard, the free-address finder and the diagnostics actions come with their
-// windows; until then the context reports them as absent and pages do not offer them.
+// The diagnostics actions come with the diagnostics page; until then the context reports
+// them as absent and pages do not offer them.
 void TFPrincipal::InstalarCallbacks()
 {
     FContexto->OnNavegar = [this](TPaginaId APagina) { MostrarPagina(APagina); };
+    FContexto->OnAplicar = [this](const TConfigIP& ANova, const QString& ANomePerfil, bool AApenasDns) {
+        return ExecutarAplicacao(ANova, ANomePerfil, AApenasDns);
+    };
+    FContexto->OnSugerirIP = [this] { return TFSugerirIP::Escolher(this, FContexto->Atual()); };
     FContexto->OnRecarregar = [this] {
         const TAdaptador* atual = FContexto->Atual();
         CarregarAdaptadores(atual ? atual->Nome : QString(), true);
     };
     FContexto->OnPerfisMudaram = [this] { PerfisAlterados(); };
+}
+
+bool TFPrincipal::ExecutarAplicacao(const TConfigIP& ANova, const QString& ANomePerfil, bool AApenasDns)
+{
+    const TAdaptador* atual = FContexto->Atual();
+    if (!atual)
+    {
+        TViewMensagens::Aviso(Textos().SelecionePlaca);
+        return false;
+    }
+    const QString nome = atual->Nome;
+    // The watch stays away while the wizard works: the adapter is expected to change then.
+    FAplicando = true;
+    const bool aplicou = TFAplicar::Executar(this, *FContexto, *atual, ANova, ANomePerfil, AApenasDns);
+    FAplicando = false;
+    CarregarAdaptadores(nome, true);
+    if (aplicou && !ANomePerfil.isEmpty())
+        PerfisAlterados();
+    return aplicou;
 }
 
 void TFPrincipal::ConstruirNavegacao()

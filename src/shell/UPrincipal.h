@@ -85,6 +85,9 @@ public:
     void MostrarJanela();
     /// One round of the adapter watch (its timer calls it every 5 seconds).
     void VigiarAdaptadores();
+    /// Opens the apply wizard for the selected adapter (the context's Aplicar), then reads
+    /// the adapters again; true when the change was applied.
+    bool ExecutarAplicacao(const TConfigIP& ANova, const QString& ANomePerfil, bool AApenasDns);
 
     /// Applies the theme setting; with AReconstruir the pages are built again when the
     /// look actually changes.

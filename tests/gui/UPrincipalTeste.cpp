@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "dialogs/UAplicar.h"
 #include "kit/uFormFundo.h"
 #include "kit/uMensagens.h"
 #include "kit/uUIKit.h"
@@ -507,3 +508,33 @@ TEST_F(PrincipalTeste, PerfisAlteradosAvisaTodasAsPaginas)
 }
 
 } // namespace
+
+TEST_F(PrincipalTeste, AplicarSemPlacaAvisaENaoAbreOAssistente)
+{
+    FInventario->Lista.clear();
+    Abrir();
+    QString aviso;
+    AoAbrirModal<TViewMensagens>([&](TViewMensagens* ACaixa) {
+        aviso = ACaixa->findChild<TUIRotulo*>(QStringLiteral("textoMensagem"))->Texto();
+        ACaixa->accept();
+    });
+    EXPECT_FALSE(FJanela->Contexto().Aplicar(TConfigIP::Automatica(), {}, false));
+    EXPECT_EQ(aviso, QStringLiteral("Selecione a placa de rede desejada!"));
+}
+
+TEST_F(PrincipalTeste, AssistentePausaAVigiaEAsPaginasSabemDaPlacaDepois)
+{
+    Abrir();
+    const int antes = SomaAdaptadorMudou();
+    int durante = -1;
+    AoAbrirModal<TFAplicar>([&](TFAplicar* AAssistente) {
+        FInventario->Lista.front().Dns = {QStringLiteral("9.9.9.9")};
+        FJanela->VigiarAdaptadores();
+        durante = SomaAdaptadorMudou();
+        AAssistente->reject();
+    });
+    EXPECT_FALSE(FJanela->Contexto().Aplicar(TConfigIP::Automatica(), {}, false));
+    EXPECT_EQ(durante, antes) << "the watch must not reload while the wizard is open";
+    EXPECT_EQ(SomaAdaptadorMudou(), antes + 5) << "the pages hear of the adapter after the wizard";
+    EXPECT_EQ(FJanela->Contexto().Atual()->Dns, QStringList{QStringLiteral("9.9.9.9")});
+}
