@@ -398,7 +398,9 @@ void TPaginaConfigIP::LigarEventos()
 
 bool TPaginaConfigIP::eventFilter(QObject* AObjeto, QEvent* AEvento)
 {
-    if (AEvento->type() == QEvent::Resize)
+    // A row laid out while its page was still hidden gets no resize event: the layout
+    // request that follows is the moment it has its width.
+    if (AEvento->type() == QEvent::Resize || AEvento->type() == QEvent::LayoutRequest)
     {
         // The automatic tile and the mask cell each take half of their row.
         if (AObjeto == FLinhaModo)
@@ -429,17 +431,23 @@ void TPaginaConfigIP::AjustarLinhaModo()
     int alturaLinha = 0;
     if (ladoALado)
     {
-        DefinirAlinhamento(FOpcAuto, alEsquerda);
-        DefinirAlinhamento(FOpcManual, alCliente);
-        DefinirMargens(FOpcManual, espaco, 0, 0, 0);
+        if (Disposicao(FOpcAuto).Alinhamento != alEsquerda)
+        {
+            DefinirAlinhamento(FOpcAuto, alEsquerda);
+            DefinirAlinhamento(FOpcManual, alCliente);
+            DefinirMargens(FOpcManual, EspacoEntreOpcoes, 0, 0, 0);
+        }
         FOpcAuto->resize(metade, FOpcAuto->height());
         alturaLinha = std::max(altura(FOpcAuto, metade), altura(FOpcManual, largura - metade - espaco));
     }
     else
     {
-        DefinirAlinhamento(FOpcAuto, alTopo);
-        DefinirAlinhamento(FOpcManual, alTopo);
-        DefinirMargens(FOpcManual, 0, espaco, 0, 0);
+        if (Disposicao(FOpcAuto).Alinhamento != alTopo)
+        {
+            DefinirAlinhamento(FOpcAuto, alTopo);
+            DefinirAlinhamento(FOpcManual, alTopo);
+            DefinirMargens(FOpcManual, 0, EspacoEntreOpcoes, 0, 0);
+        }
         FOpcAuto->resize(largura, altura(FOpcAuto, largura));
         FOpcManual->resize(largura, altura(FOpcManual, largura));
         alturaLinha = FOpcAuto->height() + espaco + FOpcManual->height();
