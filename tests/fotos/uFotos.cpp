@@ -9,8 +9,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -20,6 +23,7 @@
 #include "../gui/uAdaptadoresFalsos.h"
 #include "kit/uMensagens.h"
 #include "kit/uUIKit.h"
+#include "pages/uPaginaConfigIP.h"
 #include "pages/uPaginaInicio.h"
 #include "probes/uNetTools.h"
 #include "shell/UBandeja.h"
@@ -367,6 +371,61 @@ void FotografarInicio(TFotografo& AFotografo, const QString& AArquivos, bool AEs
     InstalarSondas(std::make_shared<TSondasFotos>());
 }
 
+
+/// The configure-IP page on its own: automatic, a fixed address checked on the network,
+/// what blocks "Aplicar" (the top and the bottom of the same form), and no adapter.
+void FotografarConfigIP(TFotografo& AFotografo, const QString& AArquivos, bool AEscuro, const QString& ASufixo)
+{
+    DefinirPaleta(AEscuro);
+    DefinirModoEscuroApp(AEscuro);
+    TContexto contexto(QDir(AArquivos).filePath(QStringLiteral("configurar-ip-%1.ini").arg(ASufixo)));
+    contexto.DefinirAdaptadores(AdaptadoresDaCasa(), QStringLiteral("Cabo"));
+    contexto.OnSugerirIP = [] { return QStringLiteral("192.168.0.201"); };
+
+    TUIPainel janela;
+    janela.DefinirColor(CorFundo);
+    AplicarTemaForm(&janela);
+    janela.resize(1100, 760);
+    janela.show();
+    TPaginaConfigIP pagina(contexto);
+    pagina.Montar(&janela);
+    pagina.AoMostrar();
+    const auto foto = [&](const char* AEstado) {
+        // Past the debounce, so that the network checks have answered.
+        Esperar(AtrasoValidacao + 200);
+        AFotografo.Salvar(janela.grab(), QStringLiteral("configurar-ip-%1-%2").arg(QLatin1String(AEstado), ASufixo));
+    };
+    const auto campo = [&pagina](const char* ANome) { return pagina.findChild<QLineEdit*>(QLatin1String(ANome)); };
+    foto("automatico");
+
+    pagina.findChild<TUIOpcao*>(QStringLiteral("opcManual"))->DefinirMarcado(true);
+    campo("edtIP")->setText(QStringLiteral("192.168.0.50"));
+    pagina.findChild<QComboBox*>(QStringLiteral("cbbDns"))->setCurrentIndex(2);
+    auto* salvar = pagina.findChild<TUICaixa*>(QStringLiteral("chkPerfil"));
+    salvar->DefinirChecked(true);
+    emit salvar->OnClick();
+    campo("edtPerfil")->setText(QStringLiteral("Escritório"));
+    foto("manual");
+
+    // The router's own address is in use, the router typed is elsewhere, the DNS is cut short.
+    campo("edtIP")->setText(QStringLiteral("192.168.0.1"));
+    campo("edtGateway")->setText(QStringLiteral("10.0.0.1"));
+    auto* dns = pagina.findChild<QComboBox*>(QStringLiteral("cbbDns"));
+    dns->setCurrentIndex(dns->count() - 1);
+    campo("edtDns1")->setText(QStringLiteral("9.9.9"));
+    foto("erros");
+    QScrollBar* barra = pagina.findChild<QScrollArea*>(QStringLiteral("rolagemPagina"))->verticalScrollBar();
+    barra->setValue(barra->maximum());
+    foto("erros-dns");
+    barra->setValue(0);
+
+    pagina.findChild<TUIBotao*>(QStringLiteral("btnDescartar"))->Clicar();
+    contexto.DefinirAdaptadores({}, {});
+    pagina.AoMudarAdaptador();
+    foto("sem-placa");
+    janela.hide();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -398,5 +457,7 @@ int main(int argc, char** argv)
     FotografarTema(fotografo, arquivos.path(), 2, QStringLiteral("escuro"));
     FotografarInicio(fotografo, arquivos.path(), false, QStringLiteral("claro"));
     FotografarInicio(fotografo, arquivos.path(), true, QStringLiteral("escuro"));
+    FotografarConfigIP(fotografo, arquivos.path(), false, QStringLiteral("claro"));
+    FotografarConfigIP(fotografo, arquivos.path(), true, QStringLiteral("escuro"));
     return fotografo.Falhou() ? 1 : 0;
 }
