@@ -805,4 +805,23 @@ TEST_F(PaginaConfigIP, BotoesQueLevamAOutrosLugares)
     EXPECT_EQ(Edit("edtIP")->text(), QStringLiteral("192.168.0.20"));
 }
 
+TEST_F(PaginaConfigIP, OpcoesDeModoNuncaCortamOTitulo)
+{
+    Placas({Cabo()});
+    Abrir();
+    auto* automatico = Achar<TUIOpcao>("opcAuto");
+    auto* manual = Achar<TUIOpcao>("opcManual");
+    const auto cabe = [](const TUIOpcao* AOpcao) {
+        return AOpcao->width() >= LarguraTexto(FonteTexto(14), efNegrito, AOpcao->Titulo()) + 54;
+    };
+    // Wide: side by side, halves of the row. Narrow: one above the other.
+    for (const auto& [largura, ladoALado] : {std::pair{1000, true}, std::pair{720, false}, std::pair{1000, true}})
+    {
+        FArea.resize(largura, 700);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return cabe(automatico) && cabe(manual) && (automatico->y() == manual->y()) == ladoALado;
+        })) << largura;
+    }
+}
+
 } // namespace
