@@ -1,0 +1,329 @@
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDBusConnection>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+
+#include "dialogs/UAplicar.h"
+#include "dialogs/USugerirIP.h"
+#include "kit/uUIKit.h"
+#include "network/uAplicar.h"
+#include "pages/uPagina.h"
+#include "platform/linux/uElevacaoLinux.h"
+#include "platform/linux/uPlataformaLinux.h"
+#include "shell/UPrincipal.h"
+#include "shell/uModoElevado.h"
+#include "uImpressaoQt.h"
+#include "uJanelaModal.h"
+#include "uLaboratorio.h"
+
+// The change path as a user walks it, in the lab's client: the main window's configure-IP
+// page, the apply wizard with the real change (this process is root, so the commands run
+// here) and its connection check, the undo; and the free-address finder sweeping the lab.
+
+namespace
+{
+
+QString QVar(const char* ANome)
+{
+    return QString::fromStdString(Laboratorio().Variavel(ANome));
+}
+
+// The address AHost of the lab's /24.
+QString NaRede(int AHost)
+{
+    return InteiroParaIP((IPParaInteiro(QVar("LAN_ROTEADOR")) & 0xFFFFFF00u) | static_cast<uint32_t>(AHost));
+}
+
+int Host(const QString& AIP)
+{
+    return static_cast<int>(IPParaInteiro(AIP) & 0xFF);
+}
+
+// The threads of this process.
+size_t Tarefas()
+{
+    const std::filesystem::directory_iterator tarefas("/proc/self/task");
+    return static_cast<size_t>(std::distance(begin(tarefas), end(tarefas)));
+}
+
+// The hardware address of an interface of one of the lab's namespaces, as the system shows it.
+QString MACEm(const std::string& APapel, const std::string& AInterface)
+{
+    const TSaidaComando saida = Laboratorio().ExecutarEm(APapel, {"cat", "/sys/class/net/" + AInterface + "/address"});
+    EXPECT_EQ(saida.Codigo, 0) << saida.Saida;
+    return QString::fromStdString(saida.Saida).trimmed().toUpper();
+}
+
+template <typename T>
+T* Controle(const QWidget* ARaiz, const char* ANome)
+{
+    T* controle = ARaiz->findChild<T*>(QLatin1String(ANome));
+    EXPECT_NE(controle, nullptr) << ANome;
+    return controle;
+}
+
+QString Texto(const QWidget* ARaiz, const char* ANome)
+{
+    const TUIRotulo* rotulo = Controle<TUIRotulo>(ARaiz, ANome);
+    return rotulo ? rotulo->Texto() : QString();
+}
+
+void Clicar(const QWidget* ARaiz, const char* ANome)
+{
+    QTest::mouseClick(Controle<QWidget>(ARaiz, ANome), Qt::LeftButton);
+}
+
+// Replaces a field's text as the user does: select all, then type.
+void Digitar(const QWidget* ARaiz, const char* ANome, const QString& ATexto)
+{
+    TUIEdit* campo = Controle<TUIEdit>(ARaiz, ANome);
+    campo->selectAll();
+    QTest::keyClicks(campo, ATexto);
+}
+
+// What a lease of the lab's router gives: an address of its range, the router as gateway and DNS.
+bool DoDhcp(const std::optional<TAdaptador>& APlaca)
+{
+    const QString roteador = QVar("LAN_ROTEADOR");
+    const uint32_t ip = APlaca ? IPParaInteiro(APlaca->IP()) : 0;
+    return APlaca && APlaca->DhcpHabilitado && APlaca->IPs.size() == 1 && ip >= IPParaInteiro(QVar("LAN_DHCP_INICIO"))
+           && ip <= IPParaInteiro(QVar("LAN_DHCP_FIM")) && APlaca->Prefixo == 24 && APlaca->Gateway == roteador
+           && APlaca->Dns == QStringList{roteador} && !APlaca->DnsManual;
+}
+
+std::string Descrever(const std::optional<TAdaptador>& APlaca)
+{
+    if (!APlaca)
+        return "(placa não encontrada)";
+    return QStringLiteral("%1: %2/%3 gw %4 dns %5%6%7")
+        .arg(APlaca->Nome, APlaca->IPs.join(u','))
+        .arg(APlaca->Prefixo)
+        .arg(APlaca->Gateway, APlaca->Dns.join(u','), APlaca->DhcpHabilitado ? QStringLiteral(" dhcp") : QString(),
+             APlaca->DnsManual ? QStringLiteral(" dns-manual") : QString())
+        .toStdString();
+}
+
+// The wizard's check list as "state title: value" lines, for failure messages.
+std::string Verificacao(const TFAplicar* AAssistente)
+{
+    std::string linhas;
+    const TUIListaResultados* lista = Controle<TUIListaResultados>(AAssistente, "listaResultados");
+    for (int i = 0; lista && i < lista->Count(); ++i)
+        linhas += std::to_string(lista->Item(i)->Estado) + " " + lista->Item(i)->Titulo.toStdString() + ": "
+                  + lista->Item(i)->Valor.toStdString() + "\n";
+    return linhas;
+}
+
+/// @brief The main window inside the lab's client, on the configure-IP page, with the Linux
+/// inventory, probes and elevation.
+class CaminhoDaMudanca : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "os testes do laboratório precisam de root";
+        ASSERT_TRUE(FDados.isValid());
+        // Read from outside: the devices live in namespaces of their own.
+        FAparelhos[QVar("LAN_ROTEADOR")] = MACEm("roteador", "lan0");
+        int numero = 0;
+        for (const std::string& aparelho : Lista(Laboratorio().Variavel("LAN_APARELHOS")))
+            FAparelhos[QString::fromStdString(aparelho)] = MACEm("aparelho" + std::to_string(++numero), "eth0");
+
+        // The tray asks the session bus for the desktop's tray, and Qt's bus thread then lives
+        // as long as the process: it starts out here, or this thread could not leave.
+        QDBusConnection::sessionBus();
+        // Every worker (the global pool's, the finder's) is born from this thread after it
+        // entered the client; none exists yet in this process.
+        FTarefas = Tarefas();
+        ASSERT_NO_THROW(FCliente.emplace(Laboratorio()));
+        ASSERT_NO_FATAL_FAILURE(IsolarArquivosDoDhcp());
+        InstalarInventario(NovoInventarioLinux());
+        InstalarSondas(NovasSondasLinux());
+        InstalarElevacaoLinux();
+        OnElevateProc = [](const QString& AArgs) { return ExecutarRoteiro(AArgs); };
+
+        TOpcoesPrincipal opcoes;
+        opcoes.CaminhoBanco = FDados.filePath(QStringLiteral("db.sdb"));
+        opcoes.CaminhoConfig = FDados.filePath(QStringLiteral("talvane.ini"));
+        opcoes.PastasIdiomas = {QStringLiteral(TALVANE_FONTES "/LANGS")};
+        FJanela = std::make_unique<TFPrincipal>(opcoes);
+        FJanela->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FJanela.get()));
+        Clicar(FJanela.get(), "navConfigIP");
+        ASSERT_EQ(FJanela->PaginaAtiva(), pgConfigIP);
+        ASSERT_NE(FJanela->Contexto().Atual(), nullptr) << "nenhuma placa no cliente";
+        FNome = FJanela->Contexto().Atual()->Nome;
+    }
+
+    void TearDown() override
+    {
+        FJanela.reset();
+        if (!FCliente)
+            return;
+        // A thread can leave the client's mount namespace only alone: the workers born
+        // inside go first (bounded waits).
+        delete qApp->findChild<QThreadPool*>(QStringLiteral("poolDoLocalizador"));
+        EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
+        for (int espera = 0; espera < 300 && Tarefas() > FTarefas; ++espera)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        FCliente.reset();
+        InstalarSondas(nullptr);
+        InstalarInventario(nullptr);
+    }
+
+    // The DHCP client that a change back to automatic starts writes its pid and lease files
+    // under /run and /var/lib/dhcp: in this thread's mount namespace, which the process's
+    // workers and commands share, those are empty folders of their own that go with it.
+    static void IsolarArquivosDoDhcp()
+    {
+        for (const char* pasta : {"/run", "/var/lib/dhcp"})
+            ASSERT_EQ(::mount("tlv-cliente", pasta, "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755"), 0) << pasta;
+    }
+
+    QWidget* Pagina() const { return FJanela->Pagina(pgConfigIP); }
+
+    // The item of the DNS list that holds the catalogue entry with APrimario.
+    int ItemDoDns(const QString& APrimario) const
+    {
+        const std::vector<TDns>& catalogo = FJanela->Contexto().ListaDns.List();
+        for (size_t i = 0; i < catalogo.size(); ++i)
+            if (catalogo[i].Ip1 == APrimario)
+                return static_cast<int>(i) + 1;
+        ADD_FAILURE() << "o catálogo não tem " << APrimario.toStdString();
+        return -1;
+    }
+
+    QTemporaryDir FDados;
+    std::map<QString, QString> FAparelhos;
+    size_t FTarefas = 0;
+    std::optional<TNoCliente> FCliente;
+    std::unique_ptr<TFPrincipal> FJanela;
+    QString FNome;
+};
+
+} // namespace
+
+TEST_F(CaminhoDaMudanca, IPFixoPeloAssistenteVerificadoEDesfeitoVoltaAoDhcp)
+{
+    ASSERT_TRUE(DoDhcp(BuscarAdaptador(FNome))) << Descrever(BuscarAdaptador(FNome));
+    const QString roteador = QVar("LAN_ROTEADOR");
+    const QString livre = NaRede(77);
+    ASSERT_EQ(FAparelhos.count(livre), 0u);
+    ASSERT_TRUE(IPParaInteiro(livre) < IPParaInteiro(QVar("LAN_DHCP_INICIO")));
+    const int itemDns = ItemDoDns(QStringLiteral("1.1.1.1"));
+    ASSERT_GT(itemDns, 0);
+    const TDns& dns = FJanela->Contexto().ListaDns.List().at(static_cast<size_t>(itemDns - 1));
+
+    Clicar(Pagina(), "opcManual");
+    Digitar(Pagina(), "edtIP", livre);
+    Digitar(Pagina(), "edtGateway", roteador);
+    Controle<QComboBox>(Pagina(), "cbbDns")->setCurrentIndex(itemDns);
+    // The address and the router are checked on the lab after the typing pause.
+    const bool verificados = QTest::qWaitFor(
+        [&] {
+            return Texto(Pagina(), "lblIPStatus").contains(QStringLiteral("Livre: nenhum aparelho da rede usa este IP."))
+                   && Texto(Pagina(), "lblGatewayStatus")
+                          .contains(QStringLiteral("Respondeu e está na mesma rede do IP."));
+        },
+        20000);
+    ASSERT_TRUE(verificados) << Texto(Pagina(), "lblIPStatus").toStdString() << " / "
+                             << Texto(Pagina(), "lblGatewayStatus").toStdString();
+    ASSERT_TRUE(Controle<TUIBotao>(Pagina(), "btnAplicar")->isEnabled());
+
+    std::optional<TAdaptador> fixa;
+    bool passouPeloAssistente = false;
+    AoAbrirModal<TFAplicar>([&](TFAplicar* AAssistente) {
+        EXPECT_EQ(AAssistente->Fase(), faRevisar);
+        Clicar(AAssistente, "botaoPrincipal");
+        // Apply, wait for the adapter (polls of 700 ms), then router, DNS, internet and names.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return AAssistente->Fase() == faConcluido || AAssistente->Fase() == faErro; },
+                                    90000));
+        ASSERT_EQ(AAssistente->Fase(), faConcluido) << Texto(AAssistente, "titulo").toStdString();
+        EXPECT_EQ(Texto(AAssistente, "titulo"), QStringLiteral("Pronto! A internet está funcionando"))
+            << Texto(AAssistente, "subtitulo").toStdString() << "\n" << Verificacao(AAssistente);
+        const TUIListaResultados* lista = Controle<TUIListaResultados>(AAssistente, "listaResultados");
+        ASSERT_EQ(lista->Count(), 5) << Verificacao(AAssistente);
+        for (int i = 0; i < lista->Count(); ++i)
+            EXPECT_EQ(lista->Item(i)->Estado, ueOk) << Verificacao(AAssistente);
+        fixa = BuscarAdaptador(FNome);
+
+        Clicar(AAssistente, "botaoDesfazer");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return AAssistente->Fase() == faErro
+                       || (AAssistente->Fase() == faConcluido
+                           && Texto(AAssistente, "titulo") == QStringLiteral("A configuração anterior foi restaurada"));
+            },
+            90000))
+            << Texto(AAssistente, "titulo").toStdString();
+        ASSERT_EQ(AAssistente->Fase(), faConcluido) << Texto(AAssistente, "titulo").toStdString();
+        passouPeloAssistente = true;
+        Clicar(AAssistente, "botaoPrincipal");
+    });
+    Clicar(Pagina(), "btnAplicar");
+    ASSERT_TRUE(passouPeloAssistente);
+
+    ASSERT_TRUE(fixa) << "a placa sumiu depois da alteração";
+    EXPECT_EQ(fixa->IPs, QStringList{livre});
+    EXPECT_EQ(fixa->Prefixo, 24);
+    EXPECT_FALSE(fixa->DhcpHabilitado);
+    EXPECT_EQ(fixa->Gateway, roteador);
+    EXPECT_EQ(fixa->Dns, (QStringList{dns.Ip1, dns.Ip2}));
+    EXPECT_TRUE(fixa->DnsManual);
+
+    // The wizard saw the lease come back; the inventory may still be refreshing what it keeps.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return DoDhcp(BuscarAdaptador(FNome)); }, 15000))
+        << Descrever(BuscarAdaptador(FNome));
+    // The page shows the adapter as it is now: automatic again.
+    EXPECT_TRUE(Controle<TUIOpcao>(Pagina(), "opcAuto")->Marcado());
+}
+
+TEST_F(CaminhoDaMudanca, LocalizadorAchaOsAparelhosDoLabEOIPSugeridoVaiParaOCampo)
+{
+    const TAdaptador placa = *FJanela->Contexto().Atual();
+    std::map<QString, QString> esperados = FAparelhos;
+    esperados[placa.IP()] = placa.MAC.toUpper();
+
+    Clicar(Pagina(), "opcManual");
+    std::map<QString, QString> achados;
+    QString status;
+    QString sugerido;
+    AoAbrirModal<TFSugerirIP>([&](TFSugerirIP* ALocalizador) {
+        // The sweep settles in about one kernel neighbour resolution (some 3 s).
+        const TUIBotao* usar = Controle<TUIBotao>(ALocalizador, "botaoUsar");
+        const bool concluida = QTest::qWaitFor([&] { return usar->isEnabled(); }, 30000);
+        status = Texto(ALocalizador, "rotuloStatus");
+        ASSERT_TRUE(concluida) << status.toStdString();
+        const TUITabela* tabela = Controle<TUITabela>(ALocalizador, "tabelaAparelhos");
+        for (int i = 0; i < tabela->Count(); ++i)
+            achados[tabela->Linha(i)->Celulas.value(0)] = tabela->Linha(i)->Celulas.value(1).toUpper();
+        sugerido = Texto(ALocalizador, "rotuloSugerido");
+        EXPECT_EQ(ALocalizador->IPEscolhido(), sugerido);
+        Clicar(ALocalizador, "botaoUsar");
+    });
+    Clicar(Pagina(), "btnSugerirIP");
+
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Varredura concluída"))) << status.toStdString();
+    EXPECT_EQ(achados, esperados);
+    ASSERT_TRUE(IPValido(sugerido)) << sugerido.toStdString();
+    EXPECT_EQ(NaRede(Host(sugerido)), sugerido);
+    EXPECT_GE(Host(sugerido), 200);
+    EXPECT_LE(Host(sugerido), 250);
+    EXPECT_EQ(esperados.count(sugerido), 0u);
+    EXPECT_EQ(Controle<TUIEdit>(Pagina(), "edtIP")->text(), sugerido);
+}
