@@ -729,8 +729,12 @@ void TPaginaConfigIP::ValidarCampos()
     bool rearmar = false;
     if (Manual())
     {
-        if (const std::optional<TVeredito> veredito = JulgarEndereco(ip, mascara, FEstadoIP))
+        const std::optional<TVeredito> veredito = JulgarEndereco(ip, mascara, FEstadoIP);
+        // A device found on this very address keeps it blocked while other fields change:
+        // asking again would open "Aplicar" until the answer came back.
+        if (veredito && !(FIPEmUso && veredito->Estado == evVerificando))
         {
+            FIPEmUso = false;
             FEstadoIP = veredito->Estado;
             MostrarEstado(FLblIPStatus, *veredito);
             rearmar = rearmar || veredito->Rearmar;
@@ -778,6 +782,7 @@ void TPaginaConfigIP::ValidarRede()
                 const TVeredito veredito = VereditoEndereco(pedido->IP, pedido->IPAtual, pedido->Respondeu,
                                                             pedido->Mac, pedido->MacProprio);
                 FEstadoIP = veredito.Estado;
+                FIPEmUso = veredito.Estado == evErro;
                 MostrarEstado(FLblIPStatus, veredito);
                 AtualizarResumo();
             });

@@ -129,6 +129,8 @@ private:
     bool FCarregando = false;
     bool FEditado = false;
     TEstadoValidacao FEstadoIP = evVazio;
+    /// The address's error is the network's: another device answered for it.
+    bool FIPEmUso = false;
     TEstadoValidacao FEstadoGateway = evVazio;
     int FVerificacao = 0;
     /// Measured DNS response times by server address (-1: no answer), kept for the page's

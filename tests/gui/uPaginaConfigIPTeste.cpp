@@ -437,6 +437,11 @@ TEST_F(PaginaConfigIP, EnderecoDeOutroAparelhoBloqueiaAplicar)
     EXPECT_FALSE(Aplicar()->isEnabled());
     EXPECT_EQ(Aplicar()->toolTip(), QStringLiteral("Corrija o endereço IP antes de aplicar."));
 
+    // Edits of other fields leave the address blocked.
+    Digitar("edtPerfil", QStringLiteral("Casa"));
+    EXPECT_FALSE(Aplicar()->isEnabled());
+    EXPECT_TRUE(Linha("lblIPStatus").startsWith(QStringLiteral("✕  Em uso")));
+
     // An answer with this adapter's own hardware address is no other device.
     Digitar("edtIP", QStringLiteral("192.168.0.78"));
     Pausa();
