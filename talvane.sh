@@ -16,7 +16,7 @@ PACOTES=(
   libsqlitecpp-dev libsqlite3-dev libcurl4-openssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-open-sans fonts-material-design-icons-iconfont
-  iproute2 util-linux xvfb xauth
+  iproute2 util-linux xvfb xauth libxcb-damage0-dev
   pkexec
   dnsmasq isc-dhcp-client busybox iputils-ping iperf3 arp-scan openssl ca-certificates python3
   # The lab's NetworkManager client (lab.sh up --nm). On a machine that does not run
@@ -125,6 +125,7 @@ medir_no_lab() {
   bench_no_cliente "${ninguem[@]}" "$bench" eco
   bench_no_cliente "$bench" vizinhos
   bench_no_cliente "$bench" localizador
+  bench_no_cliente "${ninguem[@]}" "$bench" partida
   "$LAB" --id "$LAB_ID" exec internet iperf3 -s >/dev/null 2>&1 &
   BENCH_IPERF=$!
   for _ in $(seq 100); do

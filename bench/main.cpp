@@ -24,10 +24,12 @@ int main(int argc, char** argv)
         return MedirLocalizador();
     if (comando == QLatin1String("localizador-varrer"))
         return VarrerLocalizador();
+    if (comando == QLatin1String("partida"))
+        return MedirPartida();
     bool ok = false;
     const int mbits = argumentos.value(1).toInt(&ok);
     if (comando == QLatin1String("velocidade") && ok && mbits > 0)
         return MedirVelocidade(mbits);
-    std::fprintf(stderr, "uso: %s adaptadores | eco | vizinhos | localizador | velocidade MBITS\n", argv[0]);
+    std::fprintf(stderr, "uso: %s adaptadores | eco | vizinhos | localizador | partida | velocidade MBITS\n", argv[0]);
     return 2;
 }

@@ -32,3 +32,8 @@ int VarrerLocalizador();
 /// TestarVelocidade against iperf3 to the speed-test server's address, on a path shaped
 /// to AMbits by the caller; run unprivileged.
 int MedirVelocidade(int AMbits);
+
+/// The program's start until its main window is painted, offscreen and on a private Xvfb, and
+/// its resident memory once idle, against a minimal Qt Widgets window measured alike; the
+/// programs run as whoever runs this.
+int MedirPartida();
