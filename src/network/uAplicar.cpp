@@ -257,6 +257,11 @@ void AplicarConfiguracao(const QString& ANome, const TConfigIP& ANova, TResultad
         AResultado.Mensagem = QStringLiteral("A placa de rede \"%1\" não foi encontrada.").arg(ANome);
         return;
     }
+    if (const QString motivo = MudancaImpossivel(*sistema, ANova, AApenasDns); !motivo.isEmpty())
+    {
+        AResultado.Mensagem = motivo;
+        return;
+    }
     const QStringList comandos = MontarComandos(*sistema, ANova, AApenasDns);
     // The elevated copy skips a line off its allow-list without a trace: a value that
     // yields one would leave the change half made and still report success.

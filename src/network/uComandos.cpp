@@ -13,6 +13,7 @@
 #include <QProcessEnvironment>
 
 #include "network/uAplicar.h"
+#include "shell/uTraducao.h"
 
 namespace
 {
@@ -505,4 +506,18 @@ int ReescreverResolvConf(const QString& ACaminho, const QStringList& AServidores
     if (erro != 0)
         ASaida = ACaminho + QStringLiteral(": ") + TextoDoErro(erro);
     return erro;
+}
+
+QString MudancaImpossivel(const TSistemaRede& ASistema, const TConfigIP& ANova, bool AApenasDns)
+{
+    if (!ASistema.ConexaoNM.isEmpty())
+        return {};
+    if (!AApenasDns && ANova.Modo == miAutomatico && !ASistema.TemDhclient && !ASistema.TemUdhcpc)
+        return Traduzir(
+            QStringLiteral("Este sistema não tem um cliente DHCP (dhclient ou udhcpc) para pedir o endereço ao roteador."));
+    const bool dnsFixo = !ANova.DnsAutomatico && !ANova.Dns1.isEmpty();
+    if (dnsFixo && !ASistema.ResolvedAtivo && !ASistema.ResolvConfArquivo)
+        return Traduzir(QStringLiteral(
+            "Este sistema não deixa trocar os servidores DNS: o arquivo /etc/resolv.conf é mantido por outro programa."));
+    return {};
 }

@@ -45,6 +45,9 @@ inline constexpr int LimiteComandoMs = 60000;
 /// failure does not fail the change. The fields of ANova are used as given: a field that
 /// is not valid yields a line the allow-list refuses.
 QStringList MontarComandos(const TSistemaRede& ASistema, const TConfigIP& ANova, bool AApenasDns);
+/// Why this system cannot carry out ANova, translated; empty when it can. Without it the
+/// script would leave out what the system lacks and still report success.
+QString MudancaImpossivel(const TSistemaRede& ASistema, const TConfigIP& ANova, bool AApenasDns);
 
 /// The words of ALinha under the strict splitting rule; none when it breaks the rule.
 std::optional<QStringList> DividirLinha(const QString& ALinha);

@@ -408,6 +408,36 @@ TEST_F(Aplicar, PlacaDesconhecidaNaoIniciaNada)
     EXPECT_EQ(FElevacao->Lancamentos, 0);
 }
 
+TEST_F(Aplicar, OQueOSistemaNaoTemNaoIniciaNadaEExplica)
+{
+    TSistemaRede semNada;
+    semNada.Interface = QStringLiteral("eth0");
+    TConfigIP automatica = TConfigIP::Automatica();
+    EXPECT_FALSE(MudancaImpossivel(semNada, automatica, false).isEmpty()) << "no DHCP client";
+    EXPECT_TRUE(MudancaImpossivel(semNada, automatica, true).isEmpty()) << "DNS only needs none";
+    EXPECT_FALSE(MudancaImpossivel(semNada, Fixa(), false).isEmpty()) << "no resolver to take the servers";
+    TConfigIP semDns = Fixa();
+    semDns.DnsAutomatico = true;
+    EXPECT_TRUE(MudancaImpossivel(semNada, semDns, false).isEmpty());
+    TSistemaRede gerenciado = semNada;
+    gerenciado.ConexaoNM = QStringLiteral("0f5c8a3e-2b1d-4c6e-9a7f-1e2d3c4b5a69");
+    EXPECT_TRUE(MudancaImpossivel(gerenciado, automatica, false).isEmpty()) << "NetworkManager does it all";
+
+    // Through the apply operation: nothing is started and the user is told why.
+    struct TSemFerramentas final : IDescricaoRede
+    {
+        TSistemaRede Sistema;
+        std::optional<TSistemaRede> Descrever(const QString&) override { return Sistema; }
+    };
+    auto descricao = std::make_shared<TSemFerramentas>();
+    descricao->Sistema = semNada;
+    InstalarDescricaoRede(descricao);
+    AplicarConfiguracao("Cabo", automatica, FResultado, false);
+    EXPECT_FALSE(FResultado.Sucesso);
+    EXPECT_EQ(FResultado.Mensagem, MudancaImpossivel(semNada, automatica, false));
+    EXPECT_EQ(FElevacao->Lancamentos, 0);
+}
+
 TEST_F(Aplicar, SemTratadorNaoIniciaACopia)
 {
     OnElevateProc = nullptr;
