@@ -2,12 +2,18 @@
 // from made-up adapters and probe answers, so that no packet is ever sent.
 //   talvane_fotos DIR
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,14 +23,18 @@
 #include <QSettings>
 #include <QStyleFactory>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QEventLoop>
 #include <QTimer>
 
 #include "../gui/uAdaptadoresFalsos.h"
+#include "dialogs/UAplicar.h"
+#include "dialogs/USugerirIP.h"
 #include "kit/uMensagens.h"
 #include "kit/uUIKit.h"
 #include "pages/uPaginaConfigIP.h"
 #include "pages/uPaginaInicio.h"
+#include "probes/uEnderecos.h"
 #include "probes/uNetTools.h"
 #include "shell/UBandeja.h"
 #include "shell/UPrincipal.h"
@@ -426,6 +436,439 @@ void FotografarConfigIP(TFotografo& AFotografo, const QString& AArquivos, bool A
     janela.hide();
 }
 
+
+/// Runs the event loop until ACondicao holds; false when ALimiteMs passed first.
+bool AguardarAte(const std::function<bool()>& ACondicao, int ALimiteMs = 10000)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!ACondicao())
+    {
+        if (relogio.elapsed() > ALimiteMs)
+            return false;
+        Esperar(5);
+    }
+    return true;
+}
+
+/// @brief A gate where a worker waits until the shots program opens it, so that a picture
+/// can be taken while the work is held; it tells when someone is waiting.
+class TPortao
+{
+public:
+    void Fechar()
+    {
+        std::lock_guard trava(FTrava);
+        FAberto = false;
+    }
+    void Abrir()
+    {
+        std::lock_guard trava(FTrava);
+        FAberto = true;
+        FCondicao.notify_all();
+    }
+    /// Waits until the gate is opened or ACancelado says the work is no longer wanted.
+    void Passar(const std::function<bool()>& ACancelado = {})
+    {
+        std::unique_lock trava(FTrava);
+        ++FEsperando;
+        while (!FAberto && !(ACancelado && ACancelado()))
+            FCondicao.wait_for(trava, std::chrono::milliseconds(10));
+        --FEsperando;
+    }
+    bool AlguemEsperando() const
+    {
+        std::lock_guard trava(FTrava);
+        return FEsperando > 0;
+    }
+
+private:
+    mutable std::mutex FTrava;
+    std::condition_variable FCondicao;
+    bool FAberto = true;
+    int FEsperando = 0;
+};
+
+/// @brief The system's adapters while the wizard is photographed: the made-up apply changes
+/// them from its worker, the wizard reads them from another.
+class TInventarioAssistente final : public IInventarioAdaptadores
+{
+public:
+    void Definir(std::optional<TAdaptador> AAdaptador)
+    {
+        std::lock_guard trava(FTrava);
+        FAdaptador = std::move(AAdaptador);
+    }
+    std::optional<TAdaptador> Atual() const
+    {
+        std::lock_guard trava(FTrava);
+        return FAdaptador;
+    }
+    TListaAdaptadores Ler() override
+    {
+        std::lock_guard trava(FTrava);
+        return FAdaptador ? TListaAdaptadores{*FAdaptador} : TListaAdaptadores{};
+    }
+    std::optional<uint32_t> InterfaceDaRota(const QString&) override { return std::nullopt; }
+    TEstatisticasPlaca Estatisticas(uint32_t) override { return {}; }
+
+private:
+    mutable std::mutex FTrava;
+    std::optional<TAdaptador> FAdaptador;
+};
+
+/// @brief The elevated apply, made up: answers as it is told, waits at its gate, and on
+/// success changes the adapter as the system would (or makes it vanish).
+struct TAplicacaoFotos
+{
+    std::shared_ptr<TInventarioAssistente> Inventario;
+    /// The adapter before any change: what an automatic address brings back.
+    TAdaptador Inicial;
+    TPortao Portao;
+    std::mutex Trava;
+    TResultadoAplicar Resposta{true, false, {}};
+    bool PlacaSome = false;
+
+    TResultadoAplicar Executar(const TConfigIP& ANova, bool AApenasDns)
+    {
+        Portao.Passar();
+        std::lock_guard trava(Trava);
+        if (Resposta.Sucesso)
+            Inventario->Definir(PlacaSome ? std::nullopt : std::optional(Aplicada(*Inventario->Atual(), ANova, AApenasDns)));
+        return Resposta;
+    }
+
+    TAdaptador Aplicada(TAdaptador APlaca, const TConfigIP& ANova, bool AApenasDns) const
+    {
+        if (!AApenasDns)
+        {
+            const bool automatico = ANova.Modo == miAutomatico;
+            APlaca.DhcpHabilitado = automatico;
+            APlaca.IPs = automatico ? Inicial.IPs : QStringList{ANova.IP};
+            APlaca.Prefixo = automatico ? Inicial.Prefixo : MascaraParaPrefixo(ANova.Mascara);
+            APlaca.Gateway = automatico ? Inicial.Gateway : ANova.Gateway;
+        }
+        APlaca.DnsManual = !ANova.DnsAutomatico;
+        APlaca.Dns = ANova.DnsAutomatico ? QStringList{APlaca.Gateway} : QStringList{ANova.Dns1};
+        if (!ANova.DnsAutomatico && !ANova.Dns2.isEmpty())
+            APlaca.Dns << ANova.Dns2;
+        return APlaca;
+    }
+};
+
+/// @brief The home network's answers after a change: the router or one DNS server may be
+/// silent, and the internet step can be held at its gate.
+class TSondasAssistente final : public ISondas
+{
+public:
+    std::atomic<bool> RoteadorMudo = false;
+    std::atomic<bool> Dns2Mudo = false;
+    TPortao PortaoInternet;
+
+    TResultadoPing EcoIPv4(const QString& AIP, uint32_t ATempo, uint8_t ATtl) override
+    {
+        if (AIP == QLatin1String(IPInternetPrimario))
+            PortaoInternet.Passar();
+        if (RoteadorMudo && AIP == QLatin1String("192.168.0.1"))
+            return {};
+        return FBase.EcoIPv4(AIP, ATempo, ATtl);
+    }
+    TResultadoPing EcoIPv6(const TEnderecoIP& AEndereco, uint32_t ATempo, uint8_t ATtl) override
+    {
+        return FBase.EcoIPv6(AEndereco, ATempo, ATtl);
+    }
+    TEnderecoIP Resolver(const QString& AHost, TFamiliaIP AFamilia) override { return FBase.Resolver(AHost, AFamilia); }
+    QString NomeDoEndereco(const TEnderecoIP& AEndereco) override { return FBase.NomeDoEndereco(AEndereco); }
+    QString ObterMAC(const QString& AIP) override { return FBase.ObterMAC(AIP); }
+    void ObterMACs(const QStringList& AIPs, const std::function<void(const QString&, const QString&)>& AoResponder,
+                   const std::function<bool()>& ACancelado) override
+    {
+        FBase.ObterMACs(AIPs, AoResponder, ACancelado);
+    }
+    TResultadoTempo ConsultarDns(const QString& AServidor, const QString& AHost, int ATempo) override
+    {
+        if (Dns2Mudo && AServidor == QLatin1String("9.9.9.9"))
+            return {};
+        return FBase.ConsultarDns(AServidor, AHost, ATempo);
+    }
+    TResultadoTempo ResolverNome(const QString& AHost) override { return FBase.ResolverNome(AHost); }
+    TResultadoTempo TestarHttp() override { return FBase.TestarHttp(); }
+
+private:
+    TSondasFotos FBase;
+};
+
+TConfigIP ConfigFixa()
+{
+    TConfigIP config;
+    config.Modo = miManual;
+    config.IP = QStringLiteral("192.168.0.50");
+    config.Mascara = QStringLiteral("255.255.255.0");
+    config.Gateway = QStringLiteral("192.168.0.1");
+    config.DnsAutomatico = false;
+    config.Dns1 = QStringLiteral("8.8.8.8");
+    config.Dns2 = QStringLiteral("8.8.4.4");
+    return config;
+}
+
+TConfigIP ConfigSoDns()
+{
+    TConfigIP config = TConfigIP::Automatica();
+    config.DnsAutomatico = false;
+    config.Dns1 = QStringLiteral("1.1.1.1");
+    config.Dns2 = QStringLiteral("9.9.9.9");
+    return config;
+}
+
+/// The apply wizard in every phase it shows: the review (a fixed address, and the DNS
+/// only), the apply waiting for permission, the check under way, a working result with
+/// the profile saved, the undo, a router that no longer answers, a silent secondary DNS,
+/// the permission refused, a change the system refused, and the adapter gone afterwards.
+bool FotografarAssistente(TFotografo& AFotografo, const QString& AArquivos, bool AEscuro, const QString& ASufixo)
+{
+    DefinirPaleta(AEscuro);
+    DefinirModoEscuroApp(AEscuro);
+    const TAdaptador placa = AdaptadoresDaCasa().at(0);
+    auto inventario = std::make_shared<TInventarioAssistente>();
+    auto sondas = std::make_shared<TSondasAssistente>();
+    InstalarInventario(inventario);
+    InstalarSondas(sondas);
+    TContexto contexto(QDir(AArquivos).filePath(QStringLiteral("assistente-%1.ini").arg(ASufixo)));
+    contexto.Perfis =
+        std::make_unique<TRepositorioPerfis>(QDir(AArquivos).filePath(QStringLiteral("assistente-%1.sdb").arg(ASufixo)));
+    contexto.DefinirAdaptadores(AdaptadoresDaCasa(), placa.Nome);
+    contexto.OnNavegar = [](TPaginaId) {};
+    auto aplicacao = std::make_shared<TAplicacaoFotos>();
+    aplicacao->Inventario = inventario;
+    aplicacao->Inicial = placa;
+
+    bool ok = true;
+    const auto abrir = [&](const TConfigIP& ANova, const QString& APerfil, bool AApenasDns) {
+        inventario->Definir(placa);
+        TEsperaAdaptador espera;
+        espera.IntervaloMs = 10;
+        espera.LimiteMs = 2000;
+        auto janela = std::make_unique<TFAplicar>(
+            nullptr, contexto, placa, ANova, APerfil, AApenasDns,
+            [aplicacao](const QString&, const TConfigIP& AConfig, bool ADns) { return aplicacao->Executar(AConfig, ADns); },
+            espera);
+        janela->show();
+        Esperar(30);
+        return janela;
+    };
+    const auto foto = [&](TFAplicar& AJanela, const char* ANome) {
+        Esperar(30);
+        AFotografo.Salvar(AJanela.grab(), QStringLiteral("assistente-%1-%2").arg(QLatin1String(ANome), ASufixo));
+    };
+    const auto clicar = [](TFAplicar& AJanela, const char* ABotao) {
+        AJanela.findChild<TUIBotao*>(QLatin1String(ABotao))->Clicar();
+    };
+    const auto aguardar = [&](const std::function<bool()>& ACondicao, const char* AOQue) {
+        if (AguardarAte(ACondicao))
+            return;
+        std::fprintf(stderr, "o assistente não chegou a: %s\n", AOQue);
+        ok = false;
+    };
+    const auto fase = [&](TFAplicar& AJanela, TFaseAplicar AFase) {
+        aguardar([&] { return AJanela.Fase() == AFase; }, "uma fase");
+    };
+
+    {
+        auto janela = abrir(ConfigFixa(), QStringLiteral("Escritório"), false);
+        foto(*janela, "revisar");
+        aplicacao->Portao.Fechar();
+        clicar(*janela, "botaoPrincipal");
+        aguardar([&] { return aplicacao->Portao.AlguemEsperando(); }, "a aplicação");
+        foto(*janela, "aplicando");
+        sondas->PortaoInternet.Fechar();
+        aplicacao->Portao.Abrir();
+        aguardar([&] { return sondas->PortaoInternet.AlguemEsperando(); }, "o teste da internet");
+        foto(*janela, "verificando");
+        sondas->PortaoInternet.Abrir();
+        fase(*janela, faConcluido);
+        foto(*janela, "concluido");
+        clicar(*janela, "botaoDesfazer");
+        fase(*janela, faConcluido);
+        foto(*janela, "desfeito");
+    }
+    {
+        sondas->RoteadorMudo = true;
+        auto janela = abrir(ConfigFixa(), {}, false);
+        clicar(*janela, "botaoPrincipal");
+        fase(*janela, faConcluido);
+        foto(*janela, "problema");
+        sondas->RoteadorMudo = false;
+    }
+    {
+        sondas->Dns2Mudo = true;
+        auto janela = abrir(ConfigSoDns(), {}, true);
+        foto(*janela, "revisar-dns");
+        clicar(*janela, "botaoPrincipal");
+        fase(*janela, faConcluido);
+        foto(*janela, "dns-secundario");
+        sondas->Dns2Mudo = false;
+    }
+    const auto falha = [&](const TResultadoAplicar& AResposta, const char* ANome) {
+        {
+            std::lock_guard trava(aplicacao->Trava);
+            aplicacao->Resposta = AResposta;
+        }
+        auto janela = abrir(ConfigFixa(), QStringLiteral("Casa"), false);
+        clicar(*janela, "botaoPrincipal");
+        fase(*janela, faErro);
+        foto(*janela, ANome);
+    };
+    falha({false, true, {}}, "sem-permissao");
+    falha({false, false,
+           QStringLiteral("Error: Connection activation failed: IP configuration could not be reserved "
+                          "(no available address, timeout, etc.).")},
+          "erro");
+    {
+        {
+            std::lock_guard trava(aplicacao->Trava);
+            aplicacao->Resposta = {true, false, {}};
+            aplicacao->PlacaSome = true;
+        }
+        auto janela = abrir(ConfigFixa(), {}, false);
+        clicar(*janela, "botaoPrincipal");
+        fase(*janela, faConcluido);
+        foto(*janela, "placa-sumiu");
+    }
+
+    auto inventarioDaCasa = std::make_shared<TInventarioFalso>();
+    inventarioDaCasa->Lista = AdaptadoresDaCasa();
+    inventarioDaCasa->Rota = QStringLiteral("Cabo");
+    InstalarInventario(inventarioDaCasa);
+    InstalarSondas(std::make_shared<TSondasFotos>());
+    return ok;
+}
+
+/// A device of the home network seen by the finder's sweep.
+struct TAparelhoDaCasa
+{
+    int Final;
+    const char* MAC;
+    const char* Nome;
+};
+
+constexpr std::array<TAparelhoDaCasa, 10> AparelhosDaCasa{{
+    {1, "3C:84:6A:12:9E:01", ""},
+    {3, "F4:39:09:5A:11:C2", "impressora-sala"},
+    {8, "A8:23:FE:40:7B:19", "tv-sala"},
+    {15, "DC:A6:32:8B:02:5E", "raspberrypi"},
+    {27, "5C:E9:1E:33:A0:44", ""},
+    {42, "B8:27:EB:71:C9:08", "celular-ana"},
+    {64, "00:11:32:AF:5D:70", "nas"},
+    {110, "90:E2:BA:06:4C:21", ""},
+    {150, "F0:18:98:7E:22:9A", "notebook-joao"},
+    {200, "AC:84:C6:0D:13:B7", "camera-portao"},
+}};
+
+const TAparelhoDaCasa* AparelhoNoFinal(int AFinal)
+{
+    for (const TAparelhoDaCasa& aparelho : AparelhosDaCasa)
+        if (aparelho.Final == AFinal)
+            return &aparelho;
+    return nullptr;
+}
+
+/// @brief The neighbour answers of the home /24 for the finder: the devices answer at once,
+/// then the free addresses settle in address order; the gate can hold the upper half.
+class TSondasVarredura final : public ISondas
+{
+public:
+    TPortao Portao;
+
+    void ObterMACs(const QStringList& AIPs, const std::function<void(const QString&, const QString&)>& AoResponder,
+                   const std::function<bool()>& ACancelado) override
+    {
+        for (const QString& ip : AIPs)
+            if (const TAparelhoDaCasa* aparelho = AparelhoNoFinal(Final(ip)))
+                AoResponder(ip, QLatin1String(aparelho->MAC));
+        for (const QString& ip : AIPs)
+        {
+            if (Final(ip) == 128)
+                Portao.Passar(ACancelado);
+            if (ACancelado())
+                return;
+            if (!AparelhoNoFinal(Final(ip)))
+                AoResponder(ip, {});
+        }
+    }
+    TEnderecoIP Resolver(const QString& AHost, TFamiliaIP) override
+    {
+        TEnderecoIP endereco;
+        endereco.Valido = true;
+        endereco.Texto = AHost;
+        endereco.Tamanho = 16;
+        return endereco;
+    }
+    QString NomeDoEndereco(const TEnderecoIP& AEndereco) override
+    {
+        const TAparelhoDaCasa* aparelho = AparelhoNoFinal(Final(AEndereco.Texto));
+        return aparelho ? QLatin1String(aparelho->Nome) : QString();
+    }
+    TResultadoPing EcoIPv4(const QString& AIP, uint32_t ATempo, uint8_t ATtl) override
+    {
+        return FBase.EcoIPv4(AIP, ATempo, ATtl);
+    }
+    TResultadoPing EcoIPv6(const TEnderecoIP& AEndereco, uint32_t ATempo, uint8_t ATtl) override
+    {
+        return FBase.EcoIPv6(AEndereco, ATempo, ATtl);
+    }
+    QString ObterMAC(const QString& AIP) override { return FBase.ObterMAC(AIP); }
+    TResultadoTempo ConsultarDns(const QString& AServidor, const QString& AHost, int ATempo) override
+    {
+        return FBase.ConsultarDns(AServidor, AHost, ATempo);
+    }
+    TResultadoTempo ResolverNome(const QString& AHost) override { return FBase.ResolverNome(AHost); }
+    TResultadoTempo TestarHttp() override { return FBase.TestarHttp(); }
+
+private:
+    static int Final(const QString& AIP) { return AIP.section(u'.', 3).toInt(); }
+
+    TSondasFotos FBase;
+};
+
+/// The free-address finder halfway through its sweep (every device found, the upper half
+/// of the addresses still unanswered) and when it is done, with its suggestion.
+bool FotografarLocalizador(TFotografo& AFotografo, bool AEscuro, const QString& ASufixo)
+{
+    DefinirPaleta(AEscuro);
+    DefinirModoEscuroApp(AEscuro);
+    auto sondas = std::make_shared<TSondasVarredura>();
+    InstalarSondas(sondas);
+    sondas->Portao.Fechar();
+    bool ok = true;
+    {
+        TFSugerirIP janela(AdaptadoresDaCasa().at(0));
+        janela.show();
+        const auto foto = [&](const char* ANome) {
+            Esperar(30);
+            AFotografo.Salvar(janela.grab(), QStringLiteral("localizador-%1-%2").arg(QLatin1String(ANome), ASufixo));
+        };
+        auto* barra = janela.findChild<TUIBarraProgresso*>(QStringLiteral("barraVarredura"));
+        auto* tabela = janela.findChild<TUITabela*>(QStringLiteral("tabelaAparelhos"));
+        // The lower half settled and every device listed, names included.
+        ok = AguardarAte([&] {
+            return sondas->Portao.AlguemEsperando() && barra->Posicao() >= 127 &&
+                   tabela->Count() == static_cast<int>(AparelhosDaCasa.size()) + 1;
+        });
+        foto("varrendo");
+        sondas->Portao.Abrir();
+        auto* varrer = janela.findChild<TUIBotao*>(QStringLiteral("botaoVarrer"));
+        ok = AguardarAte([&] { return varrer->isEnabled(); }) && ok;
+        foto("concluido");
+    }
+    if (!ok)
+        std::fprintf(stderr, "o localizador não chegou à fase esperada\n");
+    sondas->Portao.Abrir();
+    if (auto* pool = qApp->findChild<QThreadPool*>(QStringLiteral("poolDoLocalizador")))
+        pool->waitForDone();
+    InstalarSondas(std::make_shared<TSondasFotos>());
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -459,5 +902,9 @@ int main(int argc, char** argv)
     FotografarInicio(fotografo, arquivos.path(), true, QStringLiteral("escuro"));
     FotografarConfigIP(fotografo, arquivos.path(), false, QStringLiteral("claro"));
     FotografarConfigIP(fotografo, arquivos.path(), true, QStringLiteral("escuro"));
-    return fotografo.Falhou() ? 1 : 0;
+    bool fasesOk = FotografarAssistente(fotografo, arquivos.path(), false, QStringLiteral("claro"));
+    fasesOk = FotografarAssistente(fotografo, arquivos.path(), true, QStringLiteral("escuro")) && fasesOk;
+    fasesOk = FotografarLocalizador(fotografo, false, QStringLiteral("claro")) && fasesOk;
+    fasesOk = FotografarLocalizador(fotografo, true, QStringLiteral("escuro")) && fasesOk;
+    return fotografo.Falhou() || !fasesOk ? 1 : 0;
 }
