@@ -1,6 +1,7 @@
 #include "platform/linux/uTemaLinux.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -166,8 +167,9 @@ bool TFonteTemaLinux::SistemaUsaTemaEscuro() const
     sinais.Portal = FPortal;
     if (FPortal != 1u && FPortal != 2u)
     {
-        sinais.EsquemaGnome = GSettings(QStringLiteral("color-scheme"));
-        sinais.TemaGtkGnome = GSettings(QStringLiteral("gtk-theme"));
+        if (!FGnome)
+            FGnome = std::pair(GSettings(QStringLiteral("color-scheme")), GSettings(QStringLiteral("gtk-theme")));
+        std::tie(sinais.EsquemaGnome, sinais.TemaGtkGnome) = *FGnome;
         sinais.VariavelGtk = QProcessEnvironment::systemEnvironment().value(QStringLiteral("GTK_THEME"));
         sinais.KdeGlobals = LerKdeGlobals();
     }

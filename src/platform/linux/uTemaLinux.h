@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <QObject>
 #include <QString>
@@ -63,4 +64,7 @@ private:
 
     std::function<bool()> FPaletaEscura;
     std::optional<uint> FPortal;
+    /// GNOME's colour scheme and GTK theme, read once: each gsettings read starts a process,
+    /// and without the portal no change of them is announced anyway.
+    mutable std::optional<std::pair<QString, QString>> FGnome;
 };
