@@ -20,6 +20,7 @@ namespace
 {
 
 constexpr char16_t GlifoCheck = 0xE73E;
+constexpr char16_t GlifoAlerta = 0xE7BA;
 constexpr char16_t GlifoEscudo = 0xEA18;
 constexpr char16_t GlifoWiFi = 0xE701;
 constexpr char16_t GlifoDesfazer = 0xE7A7;
@@ -96,6 +97,12 @@ void TUIPassos::DefinirAtual(int AAtual)
     update();
 }
 
+void TUIPassos::DefinirProblema(bool AProblema)
+{
+    FProblema = AProblema;
+    update();
+}
+
 void TUIPassos::paintEvent(QPaintEvent* AEvento)
 {
     Q_UNUSED(AEvento);
@@ -112,9 +119,10 @@ void TUIPassos::paintEvent(QPaintEvent* AEvento)
         const QRect circulo(x, meio - diametro / 2, diametro, diametro);
         if (feito)
         {
-            DesenharCirculo(pintor, circulo, CorSucesso, 0, TCor::Nenhuma());
-            DesenharGlifo(pintor, circulo, QString(QChar(GlifoCheck)), ltCentro | ltMeio, Escalar(this, 11),
-                          CorTextoSobreAcento);
+            const bool problema = FProblema && i == FPassos.size() - 1;
+            DesenharCirculo(pintor, circulo, problema ? CorAlerta : CorSucesso, 0, TCor::Nenhuma());
+            DesenharGlifo(pintor, circulo, QString(QChar(problema ? GlifoAlerta : GlifoCheck)), ltCentro | ltMeio,
+                          Escalar(this, 11), CorTextoSobreAcento);
         }
         else
         {
@@ -305,6 +313,7 @@ void TFAplicar::MostrarFase(TFaseAplicar AFase)
     FBtnPrincipal->DefinirEscudo(false);
     FBtnPrincipal->DefinirGlifo({});
 
+    FPassos->DefinirProblema(false);
     switch (AFase)
     {
     case faRevisar:
@@ -489,6 +498,7 @@ void TFAplicar::MostrarConclusao()
     const TConclusaoAplicar conclusao = DescreverConclusao(FResultados, FEtapas, FDesfazendo, FNomeAdaptador,
                                                            FEtapas.Bits() != 0, adaptador ? adaptador->IP() : QString());
     DefinirTitulos(conclusao.Titulo, conclusao.Subtitulo);
+    FPassos->DefinirProblema(conclusao.Problema);
     FBtnTerciario->setVisible(conclusao.OferecerDesfazer);
     FBtnSecundario->setVisible(conclusao.OferecerTrocaDns2);
 

@@ -29,6 +29,9 @@ public:
     void DefinirPassos(const QStringList& APassos);
     int Atual() const { return FAtual; }
     void DefinirAtual(int AAtual);
+    bool Problema() const { return FProblema; }
+    /// The last step finished with a problem: it is drawn as a warning, not as passed.
+    void DefinirProblema(bool AProblema);
 
 protected:
     void paintEvent(QPaintEvent* AEvento) override;
@@ -36,6 +39,7 @@ protected:
 private:
     QStringList FPassos;
     int FAtual = 0;
+    bool FProblema = false;
 };
 
 /// @brief The one window through which the program changes an adapter: it shows what will

@@ -235,6 +235,7 @@ TConclusaoAplicar DescreverConclusao(const TResultadosEtapas& AResultados, TEtap
                                Traduzir(QStringLiteral("Se a internet não voltar, clique em Desfazer alteração.")))
                                   .trimmed();
 
+    conclusao.Problema = falhou;
     conclusao.OferecerDesfazer = !ADesfazendo;
     conclusao.OferecerTrocaDns2 = !ADesfazendo && AEtapas.Contem(etDns2) && AResultados[etDns2].Estado == ueAviso;
     return conclusao;

@@ -89,6 +89,8 @@ struct TConclusaoAplicar
     QString Subtitulo;
     bool OferecerDesfazer = false;
     bool OferecerTrocaDns2 = false;
+    /// The check found a problem (or could not run): the last step is not shown as passed.
+    bool Problema = false;
 };
 
 /// The outcome for the adapter ANomeAdaptador, which now has the address AIP; AEncontrado

@@ -253,6 +253,7 @@ TEST_F(Assistente, SucessoVerificaSalvaOPerfilEConclui)
     EXPECT_FALSE(FOperacao->Feitas()[0].ApenasDns);
 
     EXPECT_EQ(Filho<TUIPassos>(janela.get(), "passos")->Atual(), 3);
+    EXPECT_FALSE(Filho<TUIPassos>(janela.get(), "passos")->Problema());
     EXPECT_EQ(Texto(janela.get(), "titulo"), "Pronto! A internet está funcionando");
     EXPECT_EQ(Texto(janela.get(), "subtitulo"), "A placa Ethernet agora usa o IP 192.168.0.50.");
     TUIListaResultados* lista = Filho<TUIListaResultados>(janela.get(), "listaResultados");
@@ -395,6 +396,7 @@ TEST_F(Assistente, RoteadorMudoDizQueHaUmProblema)
     ASSERT_GE(lista->Count(), 1);
     EXPECT_EQ(lista->Item(0)->Titulo, "O computador não alcança o roteador");
     EXPECT_TRUE(Botao(janela.get(), "botaoDesfazer")->isVisible());
+    EXPECT_TRUE(Filho<TUIPassos>(janela.get(), "passos")->Problema()) << "the check step is not shown as passed";
 }
 
 TEST_F(Assistente, PlacaSumidaNaoPassaPorSucesso)
@@ -406,6 +408,7 @@ TEST_F(Assistente, PlacaSumidaNaoPassaPorSucesso)
 
     EXPECT_EQ(Filho<TUIListaResultados>(janela.get(), "listaResultados")->Count(), 0);
     EXPECT_EQ(Texto(janela.get(), "titulo"), "Configuração aplicada, mas há um problema");
+    EXPECT_TRUE(Filho<TUIPassos>(janela.get(), "passos")->Problema());
     EXPECT_TRUE(Texto(janela.get(), "subtitulo").startsWith("A placa Ethernet não foi encontrada depois da alteração."));
     EXPECT_TRUE(janela->Aplicou());
 }
