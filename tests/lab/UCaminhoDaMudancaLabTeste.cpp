@@ -53,12 +53,6 @@ int Host(const QString& AIP)
     return static_cast<int>(IPParaInteiro(AIP) & 0xFF);
 }
 
-// The threads of this process.
-size_t Tarefas()
-{
-    const std::filesystem::directory_iterator tarefas("/proc/self/task");
-    return static_cast<size_t>(std::distance(begin(tarefas), end(tarefas)));
-}
 
 // The hardware address of an interface of one of the lab's namespaces, as the system shows it.
 QString MACEm(const std::string& APapel, const std::string& AInterface)
@@ -179,8 +173,7 @@ protected:
         // inside go first (bounded waits).
         delete qApp->findChild<QThreadPool*>(QStringLiteral("poolDoLocalizador"));
         EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
-        for (int espera = 0; espera < 300 && Tarefas() > FTarefas; ++espera)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EsperarTarefas(FTarefas);
         FCliente.reset();
         InstalarSondas(nullptr);
         InstalarInventario(nullptr);

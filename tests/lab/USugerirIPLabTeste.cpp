@@ -36,12 +36,6 @@ QString MACEm(const std::string& APapel, const std::string& AInterface)
     return QString::fromStdString(saida.Saida).trimmed().toUpper();
 }
 
-// The threads of this process.
-size_t Tarefas()
-{
-    const std::filesystem::directory_iterator tarefas("/proc/self/task");
-    return static_cast<size_t>(std::distance(begin(tarefas), end(tarefas)));
-}
 
 /// @brief The finder's probes run from inside the client with the Linux probes and inventory.
 class SugerirIPLab : public ::testing::Test
@@ -63,8 +57,7 @@ protected:
         // its workers before this thread leaves.
         delete qApp->findChild<QThreadPool*>(QStringLiteral("poolDoLocalizador"));
         // A joined thread may still be ending in the kernel.
-        for (int espera = 0; espera < 300 && Tarefas() > FTarefas; ++espera)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EsperarTarefas(FTarefas);
         FCliente.reset();
         InstalarSondas(nullptr);
         InstalarInventario(nullptr);

@@ -14,12 +14,6 @@
 
 namespace
 {
-// The threads of this process.
-size_t Tarefas()
-{
-    const std::filesystem::directory_iterator tarefas("/proc/self/task");
-    return static_cast<size_t>(std::distance(begin(tarefas), end(tarefas)));
-}
 } // namespace
 
 // With the internet cut the router's DNS has nowhere to forward to and stays silent; the
@@ -48,7 +42,6 @@ TEST(HttpLab, NomeQueNaoResolveDesisteNoTempoDeConexao)
         EXPECT_LT(decorrido, TempoConexao + 1500);
         // The resolver's thread was born in the client and shares this thread's filesystem
         // context; this thread can leave its mount namespace only once that thread is gone.
-        for (int espera = 0; espera < 300 && Tarefas() > tarefas; ++espera)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EsperarTarefas(tarefas);
     }
 }

@@ -84,25 +84,6 @@ std::map<std::string, int> AtrasosConfigurados()
     return atrasos;
 }
 
-/// A lab switch turned on for one scope and off at its end, so tests that share one lab start alike.
-class TChave
-{
-public:
-    TChave(const std::vector<std::string>& ALigar, std::vector<std::string> ADesligar)
-        : FDesligar(std::move(ADesligar))
-    {
-        const auto saida = Laboratorio().Lab(ALigar);
-        EXPECT_EQ(saida.Codigo, 0) << saida.Saida;
-    }
-    ~TChave()
-    {
-        const auto saida = Laboratorio().Lab(FDesligar);
-        EXPECT_EQ(saida.Codigo, 0) << saida.Saida;
-    }
-
-private:
-    std::vector<std::string> FDesligar;
-};
 
 ino_t Inode(const std::string& ACaminho)
 {

@@ -23,33 +23,7 @@ QString QVar(const char* ANome)
     return QString::fromStdString(Laboratorio().Variavel(ANome));
 }
 
-/// A lab switch on for one scope, off at its end, so that tests sharing the lab start alike.
-class TChave
-{
-public:
-    TChave(const std::vector<std::string>& ALigar, std::vector<std::string> ADesligar) : FDesligar(std::move(ADesligar))
-    {
-        const TSaidaComando saida = Laboratorio().Lab(ALigar);
-        EXPECT_EQ(saida.Codigo, 0) << saida.Saida;
-    }
-    ~TChave()
-    {
-        const TSaidaComando saida = Laboratorio().Lab(FDesligar);
-        EXPECT_EQ(saida.Codigo, 0) << saida.Saida;
-    }
-    TChave(const TChave&) = delete;
-    TChave& operator=(const TChave&) = delete;
 
-private:
-    std::vector<std::string> FDesligar;
-};
-
-// The threads of this process.
-size_t Tarefas()
-{
-    const std::filesystem::directory_iterator tarefas("/proc/self/task");
-    return static_cast<size_t>(std::distance(begin(tarefas), end(tarefas)));
-}
 
 /// @brief Lookups run from inside the lab's client.
 class MyIPLab : public ::testing::Test
@@ -66,8 +40,7 @@ protected:
         // libcurl resolves names on threads of its own, and leaves one that outlasts its
         // time-out running to its end. Threads born inside share this thread's filesystem
         // context, and a thread can leave its mount namespace only alone: wait, boundedly.
-        for (int espera = 0; espera < 300 && Tarefas() > FTarefas; ++espera)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EsperarTarefas(FTarefas);
         FCliente.reset();
     }
 

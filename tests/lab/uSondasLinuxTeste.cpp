@@ -61,26 +61,6 @@ QString MACEm(const std::string& APapel, const std::string& AInterface)
     return QString::fromStdString(saida.Saida).trimmed().toUpper();
 }
 
-/// A lab switch on for one scope, off at its end, so that tests sharing the lab start alike.
-class TChave
-{
-public:
-    TChave(const std::vector<std::string>& ALigar, std::vector<std::string> ADesligar) : FDesligar(std::move(ADesligar))
-    {
-        const TSaidaComando saida = Laboratorio().Lab(ALigar);
-        EXPECT_EQ(saida.Codigo, 0) << saida.Saida;
-    }
-    ~TChave()
-    {
-        const TSaidaComando saida = Laboratorio().Lab(FDesligar);
-        EXPECT_EQ(saida.Codigo, 0) << saida.Saida;
-    }
-    TChave(const TChave&) = delete;
-    TChave& operator=(const TChave&) = delete;
-
-private:
-    std::vector<std::string> FDesligar;
-};
 
 /// @brief Probe tests with the Linux probes installed.
 class SondasLinux : public ::testing::Test

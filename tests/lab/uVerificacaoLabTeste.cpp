@@ -95,26 +95,6 @@ void Conferir(const std::vector<TResultadoEtapa>& AResultados, const std::vector
     }
 }
 
-/// A lab switch on for one scope, off at its end, so that tests sharing the lab start alike.
-class TChave
-{
-public:
-    TChave(const std::vector<std::string>& ALigar, std::vector<std::string> ADesligar) : FDesligar(std::move(ADesligar))
-    {
-        const TSaidaComando saida = Laboratorio().Lab(ALigar);
-        EXPECT_EQ(saida.Codigo, 0) << saida.Saida;
-    }
-    ~TChave()
-    {
-        const TSaidaComando saida = Laboratorio().Lab(FDesligar);
-        EXPECT_EQ(saida.Codigo, 0) << saida.Saida;
-    }
-    TChave(const TChave&) = delete;
-    TChave& operator=(const TChave&) = delete;
-
-private:
-    std::vector<std::string> FDesligar;
-};
 
 /// The client's resolv.conf replaced for one scope and put back at its end.
 class TResolvConf
@@ -140,12 +120,6 @@ private:
     std::string FOriginal;
 };
 
-// The threads of this process.
-size_t Tarefas()
-{
-    const std::filesystem::directory_iterator tarefas("/proc/self/task");
-    return static_cast<size_t>(std::distance(begin(tarefas), end(tarefas)));
-}
 
 /// @brief Chain tests run from inside the lab's client with the Linux probes and inventory.
 class VerificacaoLab : public ::testing::Test
@@ -170,8 +144,7 @@ protected:
         // inside share this thread's filesystem context, and a thread can leave its mount
         // namespace only alone: wait, boundedly, until they have ended.
         EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
-        for (int espera = 0; espera < 300 && Tarefas() > FTarefas; ++espera)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EsperarTarefas(FTarefas);
         FCliente.reset();
         InstalarSondas(nullptr);
         InstalarInventario(nullptr);

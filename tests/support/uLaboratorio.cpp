@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 #include <QProcess>
 #include <QStringList>
@@ -230,4 +232,29 @@ void TNoCliente::Voltar()
     if (FMontagensOriginais >= 0)
         close(FMontagensOriginais);
     FRedeOriginal = FMontagensOriginais = -1;
+}
+
+size_t Tarefas()
+{
+    const std::filesystem::directory_iterator tarefas("/proc/self/task");
+    return static_cast<size_t>(std::distance(begin(tarefas), end(tarefas)));
+}
+
+void EsperarTarefas(size_t ATarefas)
+{
+    for (int espera = 0; espera < 3000 && Tarefas() > ATarefas; ++espera)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+TChave::TChave(const std::vector<std::string>& ALigar, std::vector<std::string> ADesligar)
+    : FDesligar(std::move(ADesligar))
+{
+    const TSaidaComando saida = Laboratorio().Lab(ALigar);
+    EXPECT_EQ(saida.Codigo, 0) << saida.Saida;
+}
+
+TChave::~TChave()
+{
+    const TSaidaComando saida = Laboratorio().Lab(FDesligar);
+    EXPECT_EQ(saida.Codigo, 0) << saida.Saida;
 }

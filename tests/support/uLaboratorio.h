@@ -64,6 +64,26 @@ private:
 // The lab registered for this executable.
 TLaboratorio& Laboratorio();
 
+/// The threads of this process.
+size_t Tarefas();
+/// Waits, at most 30 s, until this process is back to ATarefas threads. A thread leaves the
+/// client's mount namespace only alone: threads started inside share its filesystem context
+/// until they have really ended, which can be a while after a join on a busy machine.
+void EsperarTarefas(size_t ATarefas);
+
+/// A lab switch on for one scope, off at its end, so that tests sharing the lab start alike.
+class TChave
+{
+public:
+    TChave(const std::vector<std::string>& ALigar, std::vector<std::string> ADesligar);
+    ~TChave();
+    TChave(const TChave&) = delete;
+    TChave& operator=(const TChave&) = delete;
+
+private:
+    std::vector<std::string> FDesligar;
+};
+
 // Runs a program by path with its arguments (no shell), bounded in time.
 TSaidaComando ExecutarPrograma(const std::string& APrograma, const std::vector<std::string>& AArgumentos,
                                int ASegundos);
