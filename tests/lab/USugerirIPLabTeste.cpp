@@ -63,17 +63,6 @@ protected:
         InstalarInventario(nullptr);
     }
 
-    // The adapter the main window would select: the one that carries the route out.
-    static TAdaptador Placa()
-    {
-        const TListaAdaptadores lista = ListarAdaptadores();
-        const QString preferido = AdaptadorPreferido(lista);
-        for (const TAdaptador& adaptador : lista)
-            if (adaptador.Nome == preferido)
-                return adaptador;
-        ADD_FAILURE() << "nenhum adaptador no cliente";
-        return {};
-    }
 
     // One sweep as the window runs it, until its last report or 30 s.
     static void Varrer(TVarreduraSubrede& AVarredura, const TAdaptador& APlaca)
@@ -100,7 +89,7 @@ protected:
 
 TEST_F(SugerirIPLab, AchaOsAparelhosDoLabESugereDe200A250)
 {
-    const TAdaptador placa = Placa();
+    const TAdaptador placa = PlacaPreferida();
     ASSERT_TRUE(placa.TemIPValido());
     std::map<int, QString> esperados;
     const auto indice = [](const QString& AIP) { return static_cast<int>(IPParaInteiro(AIP) & 0xFF); };

@@ -150,17 +150,6 @@ protected:
         InstalarInventario(nullptr);
     }
 
-    // The adapter the main window would select: the one that carries the route out.
-    static TAdaptador Placa()
-    {
-        const TListaAdaptadores lista = ListarAdaptadores();
-        const QString preferido = AdaptadorPreferido(lista);
-        for (const TAdaptador& adaptador : lista)
-            if (adaptador.Nome == preferido)
-                return adaptador;
-        ADD_FAILURE() << "nenhum adaptador no cliente";
-        return {};
-    }
 
     // Runs the chain as a screen does and returns what reached this (the user-interface)
     // thread by the time it ended.
@@ -196,7 +185,7 @@ protected:
 
 TEST_F(VerificacaoLab, RedeSaudavelPassaEmCadaConjuntoDeEtapas)
 {
-    const TAdaptador placa = Placa();
+    const TAdaptador placa = PlacaPreferida();
     const QString roteador = QVar("LAN_ROTEADOR");
     ASSERT_EQ(placa.Gateway, roteador);
     ASSERT_EQ(placa.Dns, QStringList{roteador});
@@ -221,7 +210,7 @@ TEST_F(VerificacaoLab, RedeSaudavelPassaEmCadaConjuntoDeEtapas)
 TEST_F(VerificacaoLab, RoteadorQueNaoRespondeAPingParaACadeia)
 {
     TChave silencio({"gateway-silent", "on"}, {"gateway-silent", "off"});
-    const TAdaptador placa = Placa();
+    const TAdaptador placa = PlacaPreferida();
     const QString roteador = QVar("LAN_ROTEADOR");
 
     Conferir(Verificar(placa, EtapasDiagnostico),
@@ -245,7 +234,7 @@ TEST_F(VerificacaoLab, DnsMortoFalhaSemQuebrarACadeia)
     TResolvConf resolv("nameserver " + primario.toStdString() + "\nnameserver " + secundario.toStdString() + "\n");
     TChave sem1({"dns-drop", primario.toStdString()}, {"dns-restore", primario.toStdString()});
     TChave sem2({"dns-drop", secundario.toStdString()}, {"dns-restore", secundario.toStdString()});
-    const TAdaptador placa = Placa();
+    const TAdaptador placa = PlacaPreferida();
     ASSERT_EQ(placa.Dns, QStringList({primario, secundario}));
     const TEtapas etapas = EtapasAssistente(placa);
     ASSERT_TRUE(etapas.Contem(etDns2));
@@ -264,7 +253,7 @@ TEST_F(VerificacaoLab, DnsMortoFalhaSemQuebrarACadeia)
 TEST_F(VerificacaoLab, InternetCortadaAlemDoProvedor)
 {
     TChave corte({"internet", "off"}, {"internet", "on"});
-    const TAdaptador placa = Placa();
+    const TAdaptador placa = PlacaPreferida();
     const QString roteador = QVar("LAN_ROTEADOR");
     const QString internet = QStringLiteral("8.8.8.8");
     const QString semInternet = QStringLiteral("Nenhum servidor da internet respondeu");
@@ -293,11 +282,11 @@ TEST_F(VerificacaoLab, PlacaSemCaboNaoTestaMaisNada)
 {
     TChave cabo({"cable", "off"}, {"cable", "on"});
     // The carrier goes at once, but wait for the inventory to see it, boundedly.
-    TAdaptador placa = Placa();
+    TAdaptador placa = PlacaPreferida();
     for (int tentativa = 0; tentativa < 50 && placa.Conectado; ++tentativa)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        placa = Placa();
+        placa = PlacaPreferida();
     }
     ASSERT_FALSE(placa.Conectado);
     // It keeps its lease: what fails is the cable, not the address.

@@ -234,6 +234,17 @@ void TNoCliente::Voltar()
     FRedeOriginal = FMontagensOriginais = -1;
 }
 
+TAdaptador PlacaPreferida()
+{
+    const TListaAdaptadores lista = ListarAdaptadores();
+    const QString preferido = AdaptadorPreferido(lista);
+    for (const TAdaptador& adaptador : lista)
+        if (adaptador.Nome == preferido)
+            return adaptador;
+    ADD_FAILURE() << "nenhum adaptador no cliente";
+    return {};
+}
+
 size_t Tarefas()
 {
     const std::filesystem::directory_iterator tarefas("/proc/self/task");

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "network/uRede.h"
+
 // The test network (tests/lab/lab.sh) for lab tests: one lab per test
 // executable, commands run in its namespaces, and code run inside its client.
 
@@ -63,6 +65,10 @@ private:
 
 // The lab registered for this executable.
 TLaboratorio& Laboratorio();
+
+/// The adapter the main window would select in this namespace: the one that carries the
+/// route out (a failure is recorded when there is none).
+TAdaptador PlacaPreferida();
 
 /// The threads of this process.
 size_t Tarefas();
