@@ -197,7 +197,18 @@ void TPaginaConfigIP::Construir()
     CriarSecaoEndereco(conteudo);
     CriarSecaoDns(conteudo);
     LigarEventos();
-    PreencherDoAdaptador();
+    // The form is filled when the page is shown: a hidden page asks the network nothing.
+    AtualizarDescricao();
+}
+
+void TPaginaConfigIP::AtualizarDescricao()
+{
+    const TAdaptador* atual = Contexto().Atual();
+    RotuloDescricao()->DefinirTexto(
+        atual ? Preencher(Traduzir(QStringLiteral("Defina como a placa %s recebe o endereço na rede. Nada muda até "
+                                                  "você clicar em Aplicar.")),
+                          {atual->Nome})
+              : Traduzir(QStringLiteral("Nenhuma placa de rede ativa foi encontrada.")));
 }
 
 void TPaginaConfigIP::CriarRodape()
@@ -467,10 +478,12 @@ void TPaginaConfigIP::AoMostrar()
 
 void TPaginaConfigIP::AoMudarAdaptador()
 {
-    // Edits stay; what describes the adapter (the router's DNS, the summary) follows it.
+    AtualizarDescricao();
+    // Edits stay; what describes the adapter (the router's DNS, the summary) follows it. A
+    // hidden page is filled when it is shown.
     if (FEditado)
         AtualizarDnsDetalhes();
-    else
+    else if (isVisible())
         PreencherDoAdaptador();
 }
 
@@ -480,6 +493,7 @@ void TPaginaConfigIP::PreencherDoAdaptador()
     FCarregando = true;
     FEstadoIP = evVazio;
     FEstadoGateway = evVazio;
+    AtualizarDescricao();
     {
         // The fill's own changes are no edits: the handlers return while it runs.
         struct TFimDaCarga
@@ -495,10 +509,6 @@ void TPaginaConfigIP::PreencherDoAdaptador()
         FCbbDns->setCurrentIndex(0);
         if (const TAdaptador* atual = Contexto().Atual())
         {
-            RotuloDescricao()->DefinirTexto(
-                Preencher(Traduzir(QStringLiteral("Defina como a placa %s recebe o endereço na rede. Nada muda até "
-                                                  "você clicar em Aplicar.")),
-                          {atual->Nome}));
             const TConfigIP config = atual->Config();
             (config.Modo == miManual ? FOpcManual : FOpcAuto)->DefinirMarcado(true);
             FEdtIP->setText(config.IP);
@@ -514,7 +524,6 @@ void TPaginaConfigIP::PreencherDoAdaptador()
         }
         else
         {
-            RotuloDescricao()->DefinirTexto(Traduzir(QStringLiteral("Nenhuma placa de rede ativa foi encontrada.")));
             FOpcAuto->DefinirMarcado(true);
             FCbbPrefixo->setCurrentIndex(ItemDoPrefixo(24));
         }
@@ -529,7 +538,8 @@ void TPaginaConfigIP::PreencherDoAdaptador()
     AtualizarCartoes();
     AtualizarDnsDetalhes();
     ValidarCampos();
-    if (Manual())
+    // A hidden page asks the network nothing: showing it fills it again.
+    if (Manual() && isVisible())
         ValidarRede();
 }
 

@@ -68,6 +68,7 @@ private:
     void AjustarLinhaModo();
 
     // Form and handlers.
+    void AtualizarDescricao();
     void PreencherDoAdaptador();
     void AoMudarPrefixo(bool ADoUsuario);
     void AoMudarModo();

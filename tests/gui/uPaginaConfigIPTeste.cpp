@@ -367,9 +367,8 @@ TEST_F(PaginaConfigIP, PlacaFixaPreencheOFormularioEVerificaNaHora)
     EXPECT_TRUE(FRede.Arps().isEmpty());
     EXPECT_EQ(Linha("lblIPStatus"), QStringLiteral("✓  É o IP que este computador já usa."));
     EXPECT_EQ(Linha("lblGatewayStatus"), QStringLiteral("✓  Respondeu e está na mesma rede do IP."));
-    ASSERT_FALSE(FRede.Ecos().empty());
-    for (const TEco& eco : FRede.Ecos())
-        EXPECT_EQ(eco.IP, QStringLiteral("10.1.2.1"));
+    ASSERT_EQ(FRede.Ecos().size(), 1u) << "building and showing the page probe the router once";
+    EXPECT_EQ(FRede.Ecos().front().IP, QStringLiteral("10.1.2.1"));
 }
 
 TEST_F(PaginaConfigIP, DnsFixoForaDoCatalogoViraPersonalizado)
