@@ -24,6 +24,7 @@ PACOTES=(
   # interfaces unless service starts are held back (policy-rc.d).
   network-manager dbus-daemon polkitd
   procps curl
+  ccache
 )
 
 como_root() {
@@ -41,8 +42,11 @@ instalar_pacotes() {
   como_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${faltando[@]}"
 }
 
+# ccache keys objects by paths relative to the clone, so other clones and worktrees of
+# the project reuse them.
 compilar() {
-  cmake -S "$RAIZ" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  export CCACHE_BASEDIR=$RAIZ
+  cmake -S "$RAIZ" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
   cmake --build "$BUILD" -j "$(nproc)"
 }
 

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "uMedicao.h"
 #include "network/uRede.h"
 #include "platform/linux/uPlataformaLinux.h"
 #include "platform/linux/uSocketsLinux.h"
+#include "uMedicao.h"
 
 namespace
 {

@@ -8,13 +8,13 @@
 
 #include <QRegularExpression>
 
-#include "uMedicao.h"
 #include "network/uRede.h"
 #include "platform/linux/uEcoLinux.h"
 #include "platform/linux/uPlataformaLinux.h"
 #include "platform/linux/uSocketsLinux.h"
 #include "probes/uEnderecos.h"
 #include "probes/uNetTools.h"
+#include "uMedicao.h"
 
 namespace
 {

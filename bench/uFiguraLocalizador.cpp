@@ -9,12 +9,12 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "uMedicao.h"
-#include "uVizinhanca.h"
 #include "network/uRede.h"
 #include "platform/linux/uPlataformaLinux.h"
 #include "platform/linux/uSocketsLinux.h"
 #include "probes/uSugestao.h"
+#include "uMedicao.h"
+#include "uVizinhanca.h"
 
 namespace
 {

@@ -22,8 +22,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "uMedicao.h"
 #include "platform/linux/uSocketsLinux.h"
+#include "uMedicao.h"
 
 // Start-up: from the moment the program is started to the moment its main window is painted,
 // and the memory it holds once idle, against a minimal Qt Widgets window measured the same

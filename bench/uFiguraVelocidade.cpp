@@ -4,11 +4,11 @@
 #include <QJsonObject>
 #include <QUrl>
 
-#include "uMedicao.h"
 #include "platform/linux/uPlataformaLinux.h"
 #include "probes/uEnderecos.h"
 #include "probes/uNetTools.h"
 #include "probes/uVelocidadeRede.h"
+#include "uMedicao.h"
 
 namespace
 {

@@ -6,11 +6,11 @@
 #include <optional>
 #include <vector>
 
-#include "uMedicao.h"
-#include "uVizinhanca.h"
 #include "platform/linux/uPlataformaLinux.h"
 #include "platform/linux/uSocketsLinux.h"
 #include "probes/uNetTools.h"
+#include "uMedicao.h"
+#include "uVizinhanca.h"
 
 namespace
 {

@@ -9,9 +9,9 @@
 
 #include <QRegularExpression>
 
-#include "uMedicao.h"
 #include "network/uRede.h"
 #include "platform/linux/uSocketsLinux.h"
+#include "uMedicao.h"
 
 namespace
 {

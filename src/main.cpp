@@ -1,6 +1,6 @@
+#include "app/uModoElevado.h"
 #include "network/uAplicar.h"
 #include "platform/linux/uElevacaoLinux.h"
-#include "shell/uModoElevado.h"
 
 #include <exception>
 #include <memory>
@@ -16,6 +16,7 @@
 #include "shell/USplash.h"
 #include "shell/UUtilidades.h"
 #include "storage/uConfiguracoes.h"
+#include "uTelas.h"
 
 int main(int argc, char** argv)
 {
@@ -50,7 +51,9 @@ int main(int argc, char** argv)
     std::unique_ptr<TFPrincipal> principal;
     try
     {
-        principal = std::make_unique<TFPrincipal>();
+        TOpcoesPrincipal opcoes;
+        opcoes.Telas = std::make_shared<TTelasDoPrograma>();
+        principal = std::make_unique<TFPrincipal>(std::move(opcoes));
     }
     catch (const std::exception& erro)
     {

@@ -10,10 +10,10 @@
 #include <QPainter>
 #include <QTimer>
 
+#include "app/uContexto.h"
+#include "base/uTraducao.h"
 #include "kit/uUIKit.h"
 #include "probes/uVerificacao.h"
-#include "shell/uContexto.h"
-#include "shell/uTraducao.h"
 #include "storage/uPerfis.h"
 
 namespace

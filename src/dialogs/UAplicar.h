@@ -3,10 +3,10 @@
 #include <QDialog>
 #include <QStringList>
 
+#include "app/uAplicacao.h"
+#include "base/uTarefas.h"
 #include "kit/uUIKitPaleta.h"
 #include "network/uRede.h"
-#include "shell/uAplicacao.h"
-#include "shell/uTarefas.h"
 
 class TContexto;
 class TUIAviso;

@@ -7,8 +7,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "base/uTraducao.h"
 #include "kit/uUIKit.h"
-#include "shell/uTraducao.h"
 
 namespace
 {

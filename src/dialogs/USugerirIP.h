@@ -5,10 +5,10 @@
 #include <QString>
 #include <QWidget>
 
+#include "base/uEstado.h"
+#include "base/uTarefas.h"
 #include "network/uRede.h"
 #include "probes/uSugestao.h"
-#include "shell/uEstado.h"
-#include "shell/uTarefas.h"
 
 class TUIBotao;
 class TUICard;

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "base/uTraducao.h"
 #include "kit/uUIKit.h"
-#include "shell/uTraducao.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/uEstado.h"
 #include "kit/uUIKitPainel.h"
-#include "shell/uEstado.h"
 
 class TUIGlifo;
 class TUIRotulo;

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "shell/uEstado.h"
+#include "base/uEstado.h"
 
 /// @brief A coloured pill that names a state, with an optional dot. Not focusable.
 class TUIChip : public QWidget

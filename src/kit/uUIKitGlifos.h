@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-#include "shell/uEstado.h"
+#include "base/uEstado.h"
 
 // Glyphs are written as the design's icon-font code points (U+E73E is the check mark,
 // and so on) and drawn with Material Icons through one table.

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "shell/uEstado.h"
+#include "base/uEstado.h"
 
 /// @brief One check result of a TUIListaResultados, owned by the list.
 struct TUIResultado

@@ -4,8 +4,8 @@
 
 #include <QColor>
 
-#include "shell/uFonteTema.h"
-#include "shell/uEstado.h"
+#include "base/uEstado.h"
+#include "base/uFonteTema.h"
 
 // The named colours of the user interface, in a light and a dark set, and the choice
 // between them.

@@ -12,8 +12,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include "base/uTraducao.h"
 #include "network/uAplicar.h"
-#include "shell/uTraducao.h"
 
 namespace
 {

@@ -8,11 +8,11 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include "base/uTarefas.h"
+#include "base/uTraducao.h"
 #include "kit/uMensagens.h"
 #include "kit/uUIKit.h"
 #include "probes/uNetTools.h"
-#include "shell/uTarefas.h"
-#include "shell/uTraducao.h"
 
 namespace
 {

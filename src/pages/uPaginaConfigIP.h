@@ -7,8 +7,8 @@
 #include <QSet>
 #include <QString>
 
-#include "network/uValidacaoConfig.h"
-#include "pages/uPagina.h"
+#include "app/uValidacaoConfig.h"
+#include "shell/uPagina.h"
 
 class QComboBox;
 class TUICaixa;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/uPagina.h"
+#include "shell/uPagina.h"
 
 /// @brief The diagnostics page: where the connection stops when the internet does not work.
 class TPaginaDiagnostico : public TPagina

@@ -1,8 +1,8 @@
 #include "pages/uPaginaDns.h"
 
+#include "base/uTraducao.h"
 #include "kit/uUIKit.h"
 #include "probes/uEnderecos.h"
-#include "shell/uTraducao.h"
 
 void TPaginaDns::Construir()
 {

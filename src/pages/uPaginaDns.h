@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/uPagina.h"
+#include "shell/uPagina.h"
 
 /// @brief The DNS page: compares public DNS servers on this network and changes the adapter's.
 class TPaginaDns : public TPagina

@@ -10,10 +10,10 @@
 #include <QLineEdit>
 #include <QStringList>
 
+#include "base/uTraducao.h"
 #include "kit/uMensagens.h"
 #include "kit/uUIKit.h"
 #include "probes/uNetTools.h"
-#include "shell/uTraducao.h"
 
 namespace
 {

@@ -6,9 +6,9 @@
 #include <QDateTime>
 #include <QString>
 
-#include "pages/uPagina.h"
+#include "app/uSaude.h"
 #include "probes/uMyIP.h"
-#include "probes/uSaude.h"
+#include "shell/uPagina.h"
 
 class TUIAcao;
 class TUIBotao;

@@ -1,7 +1,7 @@
 #include "pages/uPaginaPerfis.h"
 
+#include "base/uTraducao.h"
 #include "kit/uUIKit.h"
-#include "shell/uTraducao.h"
 
 void TPaginaPerfis::Construir()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/uPagina.h"
+#include "shell/uPagina.h"
 
 /// @brief The saved-profiles page: keep the configuration of each place and switch with one click.
 class TPaginaPerfis : public TPagina

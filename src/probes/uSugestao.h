@@ -9,8 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include "base/uTarefas.h"
 #include "network/uRede.h"
-#include "shell/uTarefas.h"
 
 // The free-address finder without its window: which part of the adapter's /24 is swept,
 // what each of the 256 map cells shows, the devices found in address order, the

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "shell/uTarefas.h"
+#include "base/uTarefas.h"
 
 /// The figures of one speed test; whatever was measured before an early end is kept.
 struct TResultadoVelocidade

@@ -3,9 +3,9 @@
 #include <memory>
 #include <utility>
 
+#include "base/uTraducao.h"
 #include "probes/uEnderecos.h"
 #include "probes/uNetTools.h"
-#include "shell/uTraducao.h"
 
 namespace
 {

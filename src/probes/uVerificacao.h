@@ -7,9 +7,9 @@
 
 #include <QString>
 
+#include "base/uEstado.h"
+#include "base/uTarefas.h"
 #include "network/uRede.h"
-#include "shell/uEstado.h"
-#include "shell/uTarefas.h"
 
 /// The links of a connection, checked in this order.
 enum TEtapa

@@ -11,9 +11,9 @@
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 
+#include "base/uTraducao.h"
 #include "kit/uMensagens.h"
 #include "kit/uUIKit.h"
-#include "shell/uTraducao.h"
 
 namespace
 {

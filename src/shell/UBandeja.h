@@ -7,8 +7,8 @@
 #include <QObject>
 #include <QSystemTrayIcon>
 
-#include "shell/uContexto.h"
-#include "shell/uEstado.h"
+#include "app/uContexto.h"
+#include "base/uEstado.h"
 
 class QProxyStyle;
 

@@ -14,22 +14,15 @@
 #include <QScreen>
 #include <QSettings>
 
-#include "dialogs/UAplicar.h"
-#include "dialogs/USugerirIP.h"
+#include "base/uTraducao.h"
 #include "kit/uFormFundo.h"
 #include "kit/uMensagens.h"
 #include "kit/uUIKit.h"
-#include "pages/uPagina.h"
-#include "pages/uPaginaConfigIP.h"
-#include "pages/uPaginaDiagnostico.h"
-#include "pages/uPaginaDns.h"
-#include "pages/uPaginaInicio.h"
-#include "pages/uPaginaPerfis.h"
 #include "shell/UBandeja.h"
 #include "shell/USobre.h"
 #include "shell/USplash.h"
 #include "shell/UUtilidades.h"
-#include "shell/uTraducao.h"
+#include "shell/uPagina.h"
 #include "storage/uBanco.h"
 
 namespace
@@ -103,31 +96,12 @@ QString AssinaturaDosAdaptadores(const TListaAdaptadores& ALista)
     return assinatura;
 }
 
-TPagina* NovaPagina(TPaginaId APagina, TContexto& AContexto)
-{
-    switch (APagina)
-    {
-    case pgInicio:
-        return new TPaginaInicio(AContexto);
-    case pgConfigIP:
-        return new TPaginaConfigIP(AContexto);
-    case pgPerfis:
-        return new TPaginaPerfis(AContexto);
-    case pgDns:
-        return new TPaginaDns(AContexto);
-    case pgDiagnostico:
-        break;
-    }
-    return new TPaginaDiagnostico(AContexto);
-}
-
 TFPrincipal::TFPrincipal(TOpcoesPrincipal AOpcoes, QWidget* APai)
     : TUIPainel(APai)
     , FOpcoes(std::move(AOpcoes))
 {
     setObjectName(QStringLiteral("fmPrincipal"));
-    if (!FOpcoes.Fabrica)
-        FOpcoes.Fabrica = NovaPagina;
+    Q_ASSERT(FOpcoes.Telas);
     if (FOpcoes.PastasIdiomas.isEmpty())
         FOpcoes.PastasIdiomas = PastasIdiomasPadrao();
 
@@ -204,7 +178,7 @@ void TFPrincipal::InstalarCallbacks()
     FContexto->OnAplicar = [this](const TConfigIP& ANova, const QString& ANomePerfil, bool AApenasDns) {
         return ExecutarAplicacao(ANova, ANomePerfil, AApenasDns);
     };
-    FContexto->OnSugerirIP = [this] { return TFSugerirIP::Escolher(this, FContexto->Atual()); };
+    FContexto->OnSugerirIP = [this] { return FOpcoes.Telas->EscolherEndereco(this, FContexto->Atual()); };
     FContexto->OnRecarregar = [this] {
         const TAdaptador* atual = FContexto->Atual();
         CarregarAdaptadores(atual ? atual->Nome : QString(), true);
@@ -223,7 +197,7 @@ bool TFPrincipal::ExecutarAplicacao(const TConfigIP& ANova, const QString& ANome
     const QString nome = atual->Nome;
     // The watch stays away while the wizard works: the adapter is expected to change then.
     FAplicando = true;
-    const bool aplicou = TFAplicar::Executar(this, *FContexto, *atual, ANova, ANomePerfil, AApenasDns);
+    const bool aplicou = FOpcoes.Telas->AbrirAssistente(this, *FContexto, *atual, ANova, ANomePerfil, AApenasDns);
     FAplicando = false;
     CarregarAdaptadores(nome, true);
     if (aplicou && !ANomePerfil.isEmpty())
@@ -356,7 +330,7 @@ void TFPrincipal::CriarPaginas()
     QWidget* area = findChild<QWidget*>(QStringLiteral("pnlPaginas"));
     for (const TItemNavegacao& item : ItensNavegacao)
     {
-        TPagina* pagina = FOpcoes.Fabrica(item.Pagina, *FContexto);
+        TPagina* pagina = FOpcoes.Telas->NovaPagina(item.Pagina, *FContexto);
         pagina->hide();
         pagina->Montar(area);
         FPaginas[item.Pagina] = pagina;

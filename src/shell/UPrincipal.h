@@ -9,8 +9,9 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "app/uContexto.h"
 #include "kit/uUIKitPainel.h"
-#include "shell/uContexto.h"
+#include "shell/uTelas.h"
 
 class QComboBox;
 class TBandeja;
@@ -22,12 +23,6 @@ class TUIChip;
 class TUINavItem;
 class TUIRotulo;
 
-/// Builds the page of APagina for the context (the main window mounts it).
-using TFabricaPagina = std::function<TPagina*(TPaginaId APagina, TContexto& AContexto)>;
-
-/// The program's five pages.
-TPagina* NovaPagina(TPaginaId APagina, TContexto& AContexto);
-
 /// What the main window is given instead of the user's own files (tests, screenshots).
 struct TOpcoesPrincipal
 {
@@ -38,8 +33,8 @@ struct TOpcoesPrincipal
     /// Folders searched for language files, first match of a name wins. Empty: beside the
     /// program ("LANGS", "../share/talvane/LANGS", and "../LANGS" for a build tree).
     QStringList PastasIdiomas;
-    /// Empty: NovaPagina.
-    TFabricaPagina Fabrica;
+    /// The pages and dialogs to open; required.
+    std::shared_ptr<ITelas> Telas;
 };
 
 /// A language the selector offers: its display name and its file (empty for Portuguese).

@@ -7,9 +7,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "base/uTraducao.h"
 #include "kit/uUIKit.h"
 #include "shell/UUtilidades.h"
-#include "shell/uTraducao.h"
 
 namespace
 {

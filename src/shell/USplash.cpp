@@ -5,9 +5,9 @@
 #include <QScreen>
 #include <QUrl>
 
+#include "base/uTraducao.h"
 #include "kit/uUIKit.h"
 #include "shell/UUtilidades.h"
-#include "shell/uTraducao.h"
 
 namespace
 {

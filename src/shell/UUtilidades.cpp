@@ -8,9 +8,9 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "app/uAtalho.h"
+#include "base/uTraducao.h"
 #include "kit/uMensagens.h"
-#include "shell/uAtalho.h"
-#include "shell/uTraducao.h"
 
 namespace
 {

@@ -17,7 +17,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
-#include "shell/uTraducao.h"
+#include "base/uTraducao.h"
 #include "storage/uBanco.h"
 
 namespace

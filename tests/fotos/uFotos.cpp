@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include "../gui/uAdaptadoresFalsos.h"
+#include "base/uTraducao.h"
 #include "dialogs/UAplicar.h"
 #include "dialogs/USugerirIP.h"
 #include "kit/uMensagens.h"
@@ -40,7 +41,7 @@
 #include "shell/UPrincipal.h"
 #include "shell/USobre.h"
 #include "shell/USplash.h"
-#include "shell/uTraducao.h"
+#include "uTelas.h"
 
 namespace
 {
@@ -237,6 +238,7 @@ void FotografarTema(TFotografo& AFotografo, const QString& AArquivos, int ATema,
     opcoes.CaminhoBanco = QDir(AArquivos).filePath(QStringLiteral("db-%1.sdb").arg(ASufixo));
     opcoes.CaminhoConfig = ini;
     opcoes.PastasIdiomas = {QStringLiteral(TALVANE_FONTES "/LANGS")};
+    opcoes.Telas = std::make_shared<TTelasDoPrograma>();
     TFPrincipal janela(opcoes);
     SalvarPerfis(janela.Contexto());
     janela.PerfisAlterados();

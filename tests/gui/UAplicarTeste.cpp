@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/uContexto.h"
 #include "dialogs/UAplicar.h"
 #include "kit/uUIKit.h"
-#include "shell/uContexto.h"
 #include "uImpressaoQt.h"
 #include "uSondasFalsas.h"
 

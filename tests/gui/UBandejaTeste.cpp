@@ -6,9 +6,9 @@
 #include <QAction>
 #include <QTemporaryDir>
 
+#include "app/uContexto.h"
 #include "shell/UBandeja.h"
 #include "shell/USplash.h"
-#include "shell/uContexto.h"
 #include "uAdaptadoresFalsos.h"
 #include "uImpressaoQt.h"
 

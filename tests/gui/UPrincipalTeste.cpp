@@ -15,19 +15,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "base/uTraducao.h"
 #include "dialogs/UAplicar.h"
 #include "kit/uFormFundo.h"
 #include "kit/uMensagens.h"
 #include "kit/uUIKit.h"
-#include "pages/uPagina.h"
 #include "shell/UBandeja.h"
 #include "shell/UPrincipal.h"
 #include "shell/USobre.h"
 #include "shell/UUtilidades.h"
-#include "shell/uTraducao.h"
+#include "shell/uPagina.h"
 #include "uAdaptadoresFalsos.h"
 #include "uImpressaoQt.h"
 #include "uJanelaModal.h"
+#include "uTelas.h"
 
 namespace
 {
@@ -48,6 +49,25 @@ public:
 
 protected:
     void Construir() override { CriarCabecalho(CriarConteudo(this), QStringLiteral("Espiã"), {}); }
+};
+
+/// @brief The program's dialogs with spy pages, counting the pages built.
+class TTelasEspias : public TTelasDoPrograma
+{
+public:
+    explicit TTelasEspias(int& APaginasCriadas)
+        : FPaginasCriadas(APaginasCriadas)
+    {
+    }
+
+    TPagina* NovaPagina(TPaginaId, TContexto& AContexto) override
+    {
+        ++FPaginasCriadas;
+        return new TPaginaEspia(AContexto);
+    }
+
+private:
+    int& FPaginasCriadas;
 };
 
 /// @brief The system's appearance as the test sets it.
@@ -111,10 +131,7 @@ protected:
         opcoes.CaminhoBanco = Arquivo(QStringLiteral("db.sdb"));
         opcoes.CaminhoConfig = Arquivo(QStringLiteral("talvane.ini"));
         opcoes.PastasIdiomas = {QStringLiteral(TALVANE_FONTES "/LANGS"), Arquivo(QStringLiteral("LANGS"))};
-        opcoes.Fabrica = [this](TPaginaId, TContexto& AContexto) {
-            ++FPaginasCriadas;
-            return new TPaginaEspia(AContexto);
-        };
+        opcoes.Telas = std::make_shared<TTelasEspias>(FPaginasCriadas);
         return opcoes;
     }
 

@@ -5,10 +5,10 @@
 #include <QTest>
 #include <QUrl>
 
+#include "base/uTraducao.h"
 #include "kit/uUIKit.h"
 #include "shell/USobre.h"
 #include "shell/UUtilidades.h"
-#include "shell/uTraducao.h"
 #include "uImpressaoQt.h"
 #include "uJanelaModal.h"
 

@@ -5,10 +5,10 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 
+#include "app/uAtalho.h"
 #include "kit/uMensagens.h"
 #include "kit/uUIKit.h"
 #include "shell/UUtilidades.h"
-#include "shell/uAtalho.h"
 #include "uImpressaoQt.h"
 #include "uJanelaModal.h"
 

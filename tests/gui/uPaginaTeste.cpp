@@ -8,10 +8,11 @@
 #include <QTest>
 
 #include "kit/uUIKit.h"
-#include "pages/uPagina.h"
 #include "shell/UPrincipal.h"
+#include "shell/uPagina.h"
 #include "uAdaptadoresFalsos.h"
 #include "uImpressaoQt.h"
+#include "uTelas.h"
 
 namespace
 {
@@ -121,7 +122,7 @@ TEST_F(PaginaTeste, AsCincoPaginasTemTituloEAsInacabadasDizemQueAindaNaoEstaoPro
     };
     for (const auto& [id, titulo, pronta] : paginas)
     {
-        std::unique_ptr<TPagina> pagina(NovaPagina(id, *FContexto));
+        std::unique_ptr<TPagina> pagina(TTelasDoPrograma().NovaPagina(id, *FContexto));
         pagina->Montar(&FArea);
         EXPECT_EQ(pagina->findChild<TUIRotulo*>(QStringLiteral("lblTitulo"))->Texto(), titulo);
         EXPECT_FALSE(pagina->findChild<TUIRotulo*>(QStringLiteral("lblDescricao"))->Texto().isEmpty()) << titulo.toStdString();
@@ -131,7 +132,7 @@ TEST_F(PaginaTeste, AsCincoPaginasTemTituloEAsInacabadasDizemQueAindaNaoEstaoPro
 
 TEST_F(PaginaTeste, DescricaoDoConfigurarIPNomeiaAPlaca)
 {
-    std::unique_ptr<TPagina> pagina(NovaPagina(pgConfigIP, *FContexto));
+    std::unique_ptr<TPagina> pagina(TTelasDoPrograma().NovaPagina(pgConfigIP, *FContexto));
     pagina->Montar(&FArea);
     auto* descricao = pagina->findChild<TUIRotulo*>(QStringLiteral("lblDescricao"));
     EXPECT_EQ(descricao->Texto(), QStringLiteral("Nenhuma placa de rede ativa foi encontrada."));

@@ -17,18 +17,19 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include "app/uModoElevado.h"
 #include "dialogs/UAplicar.h"
 #include "dialogs/USugerirIP.h"
 #include "kit/uUIKit.h"
 #include "network/uAplicar.h"
-#include "pages/uPagina.h"
 #include "platform/linux/uElevacaoLinux.h"
 #include "platform/linux/uPlataformaLinux.h"
 #include "shell/UPrincipal.h"
-#include "shell/uModoElevado.h"
+#include "shell/uPagina.h"
 #include "uImpressaoQt.h"
 #include "uJanelaModal.h"
 #include "uLaboratorio.h"
+#include "uTelas.h"
 
 // The change path as a user walks it, in the lab's client: the main window's configure-IP
 // page, the apply wizard with the real change (this process is root, so the commands run
@@ -155,6 +156,7 @@ protected:
         opcoes.CaminhoBanco = FDados.filePath(QStringLiteral("db.sdb"));
         opcoes.CaminhoConfig = FDados.filePath(QStringLiteral("talvane.ini"));
         opcoes.PastasIdiomas = {QStringLiteral(TALVANE_FONTES "/LANGS")};
+        opcoes.Telas = std::make_shared<TTelasDoPrograma>();
         FJanela = std::make_unique<TFPrincipal>(opcoes);
         FJanela->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(FJanela.get()));

@@ -21,11 +21,11 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include "app/uModoElevado.h"
 #include "network/uAplicar.h"
 #include "network/uRede.h"
 #include "platform/linux/uElevacaoLinux.h"
 #include "platform/linux/uPlataformaLinux.h"
-#include "shell/uModoElevado.h"
 #include "uImpressaoQt.h"
 #include "uLaboratorio.h"
 

@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include "shell/uTraducao.h"
+#include "base/uTraducao.h"
 
 // Every literal the sources hand straight to Traduzir must be in the lexicon, or it would
 // never be translated.
@@ -77,6 +77,6 @@ TEST(Lexico, TodoTextoTraduzidoNoCodigoEstaNoLexico)
         if (!Entradas.contains(Chamada.Texto))
             Faltando << QStringLiteral("%1: \"%2\"").arg(Chamada.Arquivo, Chamada.Texto);
     }
-    EXPECT_TRUE(Faltando.isEmpty()) << "texts missing from src/shell/lexico.txt:\n"
+    EXPECT_TRUE(Faltando.isEmpty()) << "texts missing from src/base/lexico.txt:\n"
                                     << Faltando.join(u'\n').toStdString();
 }

@@ -4,8 +4,8 @@
 
 #include <QTemporaryDir>
 
-#include "shell/uAplicacao.h"
-#include "shell/uContexto.h"
+#include "app/uAplicacao.h"
+#include "app/uContexto.h"
 #include "uImpressaoQt.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "shell/uAtalho.h"
+#include "app/uAtalho.h"
 #include "uImpressaoQt.h"
 
 namespace

@@ -4,7 +4,7 @@
 
 #include <QTemporaryDir>
 
-#include "shell/uContexto.h"
+#include "app/uContexto.h"
 
 namespace
 {

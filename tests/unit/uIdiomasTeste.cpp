@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include "shell/uTraducao.h"
+#include "base/uTraducao.h"
 #include "uImpressaoQt.h"
 
 // Every language file shipped in LANGS must load through the program's own loader and
@@ -18,7 +18,7 @@ namespace
 {
 
 const QString PastaDosIdiomas = QStringLiteral(TALVANE_FONTES "/LANGS");
-const QString ArquivoDoLexico = QStringLiteral(TALVANE_FONTES "/src/shell/lexico.txt");
+const QString ArquivoDoLexico = QStringLiteral(TALVANE_FONTES "/src/base/lexico.txt");
 
 std::vector<QString> ArquivosDeIdioma()
 {

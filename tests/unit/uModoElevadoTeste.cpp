@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "app/uModoElevado.h"
 #include "network/uAplicar.h"
-#include "shell/uModoElevado.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "probes/uSaude.h"
+#include "app/uSaude.h"
 
 // The overview's verdict on a quick check, its step values and how long a check stays good.
 

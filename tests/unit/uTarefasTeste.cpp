@@ -9,7 +9,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include "shell/uTarefas.h"
+#include "base/uTarefas.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include "shell/uTraducao.h"
+#include "base/uTraducao.h"
 #include "storage/uDnsList.h"
 
 namespace

@@ -5,7 +5,7 @@
 
 #include <QLocale>
 
-#include "network/uValidacaoConfig.h"
+#include "app/uValidacaoConfig.h"
 #include "uImpressaoQt.h"
 
 // The rules of the configure-IP form: local verdicts, network verdicts and their freshness,

@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QString>
 
-#include "shell/uFonteTema.h"
+#include "base/uFonteTema.h"
 
 class QDBusVariant;
 

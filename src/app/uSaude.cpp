@@ -1,9 +1,9 @@
-#include "probes/uSaude.h"
+#include "app/uSaude.h"
 
 #include <cstdlib>
 
+#include "base/uTraducao.h"
 #include "probes/uNetTools.h"
-#include "shell/uTraducao.h"
 
 namespace
 {

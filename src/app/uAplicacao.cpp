@@ -1,13 +1,13 @@
-#include "shell/uAplicacao.h"
+#include "app/uAplicacao.h"
 
 #include <chrono>
 
 #include <QThread>
 
+#include "app/uContexto.h"
+#include "base/uTraducao.h"
 #include "probes/uEnderecos.h"
 #include "probes/uNetTools.h"
-#include "shell/uContexto.h"
-#include "shell/uTraducao.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "shell/uAtalho.h"
+#include "app/uAtalho.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +7,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include "shell/uTraducao.h"
+#include "base/uTraducao.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "base/uEstado.h"
 #include "probes/uVerificacao.h"
-#include "shell/uEstado.h"
 
 // The overview's reading of its quick check: one verdict on the connection in the user's
 // words, the value shown beside each step, and how long a finished check stays good.

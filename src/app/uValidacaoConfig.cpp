@@ -1,10 +1,10 @@
-#include "network/uValidacaoConfig.h"
+#include "app/uValidacaoConfig.h"
 
 #include <cstdint>
 
 #include <QLocale>
 
-#include "shell/uTraducao.h"
+#include "base/uTraducao.h"
 
 namespace
 {

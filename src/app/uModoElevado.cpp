@@ -1,4 +1,4 @@
-#include "shell/uModoElevado.h"
+#include "app/uModoElevado.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,9 +2,9 @@
 
 #include <QString>
 
+#include "app/uContexto.h"
+#include "base/uTarefas.h"
 #include "kit/uUIKitPainel.h"
-#include "shell/uContexto.h"
-#include "shell/uTarefas.h"
 
 class QScrollArea;
 class TUIRotulo;

@@ -1,4 +1,4 @@
-#include "shell/uTraducao.h"
+#include "base/uTraducao.h"
 
 #include <mutex>
 #include <utility>

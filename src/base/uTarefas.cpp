@@ -1,4 +1,4 @@
-#include "shell/uTarefas.h"
+#include "base/uTarefas.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "shell/uContexto.h"
+#include "app/uContexto.h"
 
-#include "shell/uTraducao.h"
+#include "base/uTraducao.h"
 
 TContexto::TContexto() = default;
 

@@ -6,11 +6,11 @@
 
 #include <QString>
 
+#include "base/uEstado.h"
+#include "base/uTarefas.h"
 #include "network/uAplicar.h"
 #include "network/uRede.h"
 #include "probes/uVerificacao.h"
-#include "shell/uEstado.h"
-#include "shell/uTarefas.h"
 
 class TContexto;
 

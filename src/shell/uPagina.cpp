@@ -1,4 +1,4 @@
-#include "pages/uPagina.h"
+#include "shell/uPagina.h"
 
 #include <algorithm>
 
