@@ -1,3 +1,4 @@
+#include "app/uSistema.h"
 #include "uFiguras.h"
 
 #include <ifaddrs.h>
@@ -34,7 +35,7 @@ double MedirListar(size_t& AQuantos)
 
 int MedirAdaptadores()
 {
-    InstalarInventario(NovoInventarioLinux());
+    InstalarSistema(NovoSistemaLinux());
     size_t quantos = 0;
     // The first reads fill the inventory's caches (interface profiles, file watches).
     for (int i = 0; i < Aquecimento; ++i)

@@ -1,3 +1,4 @@
+#include "app/uSistema.h"
 #include "uFiguras.h"
 
 #include <arpa/inet.h>
@@ -133,8 +134,7 @@ bool Comparar(const QString& ANome, const QString& AIP)
 
 int MedirEco()
 {
-    InstalarInventario(NovoInventarioLinux());
-    InstalarSondas(NovasSondasLinux());
+    InstalarSistema(NovoSistemaLinux());
     const TListaAdaptadores adaptadores = ListarAdaptadores();
     const QString preferido = AdaptadorPreferido(adaptadores);
     QString gateway;

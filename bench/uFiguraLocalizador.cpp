@@ -1,3 +1,4 @@
+#include "app/uSistema.h"
 #include "uFiguras.h"
 
 #include <unistd.h>
@@ -54,8 +55,7 @@ std::optional<TAdaptador> PlacaPreferida()
 
 int VarrerLocalizador()
 {
-    InstalarSondas(NovasSondasLinux());
-    InstalarInventario(NovoInventarioLinux());
+    InstalarSistema(NovoSistemaLinux());
     const std::optional<TAdaptador> placa = PlacaPreferida();
     if (!placa)
     {
@@ -96,7 +96,7 @@ int MedirLocalizador()
         Avisar(QStringLiteral("localizador precisa de root (arp-scan, esvaziar a tabela de vizinhos)"));
         return 1;
     }
-    InstalarInventario(NovoInventarioLinux());
+    InstalarSistema(NovoSistemaLinux());
     const std::optional<TRedeLocal> rede = RedeDoAdaptadorPreferido();
     if (!rede || rede->Prefixo != MenorPrefixo)
     {

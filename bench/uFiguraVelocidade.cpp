@@ -1,3 +1,4 @@
+#include "app/uSistema.h"
 #include "uFiguras.h"
 
 #include <QJsonDocument>
@@ -44,7 +45,7 @@ void Imprimir(const QString& ANome, double AMbps, double AIperf)
 
 int MedirVelocidade(int AMbits)
 {
-    InstalarSondas(NovasSondasLinux());
+    InstalarSistema(NovoSistemaLinux());
     // iperf3 talks to the speed-test server's own address: the very same path.
     const QString servidor = ResolverIPv4(QUrl(QString::fromLatin1(ServidorVelocidade)).host());
     if (servidor.isEmpty())

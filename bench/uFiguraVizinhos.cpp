@@ -1,3 +1,4 @@
+#include "app/uSistema.h"
 #include "uFiguras.h"
 
 #include <unistd.h>
@@ -42,11 +43,11 @@ TVarredura Varrer(const TRedeLocal& ARede)
 
 int VarrerVizinhos(const QStringList& AIPs)
 {
-    InstalarSondas(NovasSondasLinux());
+    InstalarSistema(NovoSistemaLinux());
     int respondidos = 0;
     QString livre;
     const double inicio = RelogioMs();
-    Sondas().ObterMACs(
+    Sondas()->ObterMACs(
         AIPs,
         [&](const QString& AIP, const QString& AMAC) {
             if (!AMAC.isEmpty())
@@ -67,7 +68,7 @@ int MedirVizinhos()
         Avisar(QStringLiteral("vizinhos precisa de root (arp-scan, esvaziar a tabela de vizinhos)"));
         return 1;
     }
-    InstalarInventario(NovoInventarioLinux());
+    InstalarSistema(NovoSistemaLinux());
     const std::optional<TRedeLocal> rede = RedeDoAdaptadorPreferido();
     if (!rede)
     {

@@ -1,4 +1,5 @@
 #include "app/uModoElevado.h"
+#include "app/uSistema.h"
 #include "network/uAplicar.h"
 #include "platform/linux/uElevacaoLinux.h"
 
@@ -17,6 +18,23 @@
 #include "shell/UUtilidades.h"
 #include "storage/uConfiguracoes.h"
 #include "uTelas.h"
+
+namespace
+{
+
+// Installs the Linux system with its theme source, returned for its change signal; the
+// record keeps the only reference, so InstalarSistema({}) takes the source off the bus.
+TFonteTemaLinux* InstalarSistemaLinux()
+{
+    TSistema sistema = NovoSistemaLinux();
+    auto fonteTema = std::make_shared<TFonteTemaLinux>(
+        [] { return PaletaDoSistema().color(QPalette::Window).lightness() < 128; });
+    sistema.FonteTema = fonteTema;
+    InstalarSistema(sistema);
+    return fonteTema.get();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -37,12 +55,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     CarregarFontes();
 
-    InstalarInventario(NovoInventarioLinux());
-    InstalarSondas(NovasSondasLinux());
-    auto fonteTema = std::make_unique<TFonteTemaLinux>(
-        [] { return PaletaDoSistema().color(QPalette::Window).lightness() < 128; });
-    TFonteTemaLinux* temaDoSistema = fonteTema.get();
-    InstalarFonteTema(std::move(fonteTema));
+    TFonteTemaLinux* temaDoSistema = InstalarSistemaLinux();
 
     auto splash = std::make_unique<TFSplash>(TConfiguracoes().Tema());
     splash->show();
@@ -61,7 +74,7 @@ int main(int argc, char** argv)
         // (the message names the file) and stops, leaving the file as it is.
         splash.reset();
         TViewMensagens::Erro(QString::fromUtf8(erro.what()));
-        InstalarFonteTema(nullptr);
+        InstalarSistema({});
         return 1;
     }
     QObject::connect(temaDoSistema, &TFonteTemaLinux::MudouTema, principal.get(), &TFPrincipal::SistemaMudouTema);
@@ -73,6 +86,6 @@ int main(int argc, char** argv)
     // The window saves its settings, and the theme source leaves the session bus, while
     // the application still exists.
     principal.reset();
-    InstalarFonteTema(nullptr);
+    InstalarSistema({});
     return codigo;
 }

@@ -1,10 +1,7 @@
 #include "app/uAplicacao.h"
 
-#include <chrono>
-
-#include <QThread>
-
 #include "app/uContexto.h"
+#include "base/uRelogio.h"
 #include "base/uTraducao.h"
 #include "probes/uEnderecos.h"
 #include "probes/uNetTools.h"
@@ -131,12 +128,6 @@ TItemVerificacao Item(const TResultadoEtapa& AResultado, const TContexto& AConte
     return item;
 }
 
-qint64 RelogioReal()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 } // namespace
 
 std::vector<TLinhaRevisao> MontarRevisao(const TConfigIP& AAntes, const TConfigIP& ANova, bool AApenasDns,
@@ -178,17 +169,16 @@ bool AdaptadorPronto(const std::optional<TAdaptador>& AAdaptador, const TConfigI
 bool AguardarAdaptador(const QString& ANome, const TConfigIP& ANova, bool AApenasDns, const TEsperaAdaptador& AEspera,
                        const TToken& AToken)
 {
-    const auto dormir = AEspera.Dormir ? AEspera.Dormir : [](int AMs) { QThread::msleep(static_cast<unsigned long>(AMs)); };
-    const auto relogio = AEspera.Relogio ? AEspera.Relogio : RelogioReal;
-    const qint64 inicio = relogio();
+    const auto relogio = Relogio();
+    const int64_t inicio = relogio->Monotonico();
     do
     {
-        dormir(AEspera.IntervaloMs);
+        relogio->Dormir(AEspera.IntervaloMs);
         if (AToken && AToken->Cancelado())
             return false;
         if (AdaptadorPronto(BuscarAdaptador(ANome), ANova, AApenasDns))
             return true;
-    } while (relogio() - inicio <= AEspera.LimiteMs);
+    } while (relogio->Monotonico() - inicio <= AEspera.LimiteMs);
     return false;
 }
 

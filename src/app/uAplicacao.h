@@ -48,14 +48,12 @@ std::vector<TLinhaRevisao> MontarRevisao(const TConfigIP& AAntes, const TConfigI
 /// and a usable address.
 bool AdaptadorPronto(const std::optional<TAdaptador>& AAdaptador, const TConfigIP& ANova, bool AApenasDns);
 
-/// @brief How long and how often the wait for the adapter reads it again. Dormir and
-/// Relogio default to the real ones; tests replace them.
+/// @brief How long and how often the wait for the adapter reads it again (on the
+/// program's clock).
 struct TEsperaAdaptador
 {
     int IntervaloMs = 700;
     int LimiteMs = 15000;
-    std::function<void(int AMs)> Dormir;
-    std::function<qint64()> Relogio;
 };
 
 /// Reads the adapter named ANome every interval until it carries ANova or the limit has

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "base/uFonteTema.h"
+#include "base/uServico.h"
 #include "kit/uUIKitTema.h"
 
 namespace
@@ -62,22 +64,6 @@ constexpr std::array<TValores, QuantidadeCoresPaleta> Valores{{
 }};
 
 bool Escuro = false;
-
-/// The kit's own answer: the lightness of the palette the desktop gave the application.
-class TFontePaletaDoSistema final : public IFonteTema
-{
-public:
-    bool SistemaUsaTemaEscuro() const override
-    {
-        return PaletaDoSistema().color(QPalette::Window).lightness() < 128;
-    }
-};
-
-std::unique_ptr<IFonteTema>& FonteTema()
-{
-    static std::unique_ptr<IFonteTema> Fonte = std::make_unique<TFontePaletaDoSistema>();
-    return Fonte;
-}
 
 struct TCoresEstado
 {
@@ -169,14 +155,11 @@ bool TemaEscuroAtivo()
     return Escuro;
 }
 
-void InstalarFonteTema(std::unique_ptr<IFonteTema> AFonte)
-{
-    FonteTema() = AFonte ? std::move(AFonte) : std::make_unique<TFontePaletaDoSistema>();
-}
-
 bool SistemaUsaTemaEscuro()
 {
-    return FonteTema()->SistemaUsaTemaEscuro();
+    if (const auto fonte = TServico<IFonteTema>::Atual())
+        return fonte->SistemaUsaTemaEscuro();
+    return PaletaDoSistema().color(QPalette::Window).lightness() < 128;
 }
 
 bool ResolverTemaEscuro(int ATema)

@@ -5,7 +5,6 @@
 #include <QColor>
 
 #include "base/uEstado.h"
-#include "base/uFonteTema.h"
 
 // The named colours of the user interface, in a light and a dark set, and the choice
 // between them.
@@ -105,9 +104,8 @@ private:
 void DefinirPaleta(bool AEscuro);
 bool TemaEscuroAtivo();
 
-/// Replaces the source of the system preference; null restores the kit's own, which
-/// reads the lightness of the desktop's widget palette.
-void InstalarFonteTema(std::unique_ptr<IFonteTema> AFonte);
+/// The installed theme source's answer; without one, the lightness of the desktop's widget
+/// palette.
 bool SistemaUsaTemaEscuro();
 
 /// The theme setting (0 follow the system, 1 light, 2 dark) made a decision.

@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include "base/uServico.h"
+
 QString ApararTexto(const QString& ATexto)
 {
     qsizetype inicio = 0;
@@ -60,22 +62,11 @@ bool PartesIPv4(const QString& ATexto, uint32_t& AValor)
     AValor = valor;
     return true;
 }
-// Installed once at start-up, before any worker runs; tests swap it between cases.
-std::shared_ptr<IInventarioAdaptadores>& InventarioInstalado()
-{
-    static std::shared_ptr<IInventarioAdaptadores> inventario;
-    return inventario;
-}
 } // namespace
-
-void InstalarInventario(std::shared_ptr<IInventarioAdaptadores> AInventario)
-{
-    InventarioInstalado() = std::move(AInventario);
-}
 
 TListaAdaptadores ListarAdaptadores()
 {
-    const auto& inventario = InventarioInstalado();
+    const auto inventario = TServico<IInventarioAdaptadores>::Atual();
     if (!inventario)
         return {};
     TListaAdaptadores lista = inventario->Ler();
@@ -96,7 +87,7 @@ QString AdaptadorPreferido(const TListaAdaptadores& ALista)
 {
     if (ALista.empty())
         return {};
-    const auto& inventario = InventarioInstalado();
+    const auto inventario = TServico<IInventarioAdaptadores>::Atual();
     if (const auto indice = inventario ? inventario->InterfaceDaRota(QStringLiteral("8.8.8.8")) : std::nullopt)
         for (const TAdaptador& adaptador : ALista)
             if (adaptador.IfIndex == *indice)
@@ -106,7 +97,7 @@ QString AdaptadorPreferido(const TListaAdaptadores& ALista)
 
 TEstatisticasPlaca LerEstatisticas(uint32_t AIfIndex)
 {
-    const auto& inventario = InventarioInstalado();
+    const auto inventario = TServico<IInventarioAdaptadores>::Atual();
     return inventario ? inventario->Estatisticas(AIfIndex) : TEstatisticasPlaca{};
 }
 

@@ -101,9 +101,6 @@ public:
     virtual TEstatisticasPlaca Estatisticas(uint32_t AIfIndex) = 0;
 };
 
-/// Installs the inventory the operations below use (the platform's at start-up, fakes in tests).
-void InstalarInventario(std::shared_ptr<IInventarioAdaptadores> AInventario);
-
 /// A new sorted list; empty when the system cannot be asked.
 TListaAdaptadores ListarAdaptadores();
 /// The adapter named ANome (any letter case), read afresh; none when absent.

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QStringList>
 
+#include "base/uRelogio.h"
 #include "base/uTraducao.h"
 #include "kit/uMensagens.h"
 #include "kit/uUIKit.h"
@@ -96,7 +97,6 @@ QString LinhaLocal(const TIPInfo& AInfo)
 TPaginaInicio::TPaginaInicio(TContexto& AContexto, QWidget* APai)
     : TPagina(AContexto, APai)
     , FConsultaIP(&TMyIP::GetInfo)
-    , FRelogio(&QDateTime::currentDateTime)
     , FResultados(ResultadosIniciais(uePendente))
 {
 }
@@ -316,7 +316,7 @@ void TPaginaInicio::AoMostrar()
 {
     if (!FIPCarregado)
         CarregarIPPublico();
-    if (FTestando || TesteRecente(FUltimoTeste, FRelogio()))
+    if (FTestando || TesteRecente(FUltimoTeste, Relogio()->Agora()))
         DesenharSaude();
     else
         Testar();
@@ -351,7 +351,7 @@ void TPaginaInicio::Testar()
         Token(), *adaptador, {etPlaca, etRoteador, etDns1, etInternet},
         [this] {
             FTestando = false;
-            FUltimoTeste = FRelogio();
+            FUltimoTeste = Relogio()->Agora();
             DesenharSaude();
         },
         [this](const TResultadoEtapa& AResultado) {

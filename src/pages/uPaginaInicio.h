@@ -21,8 +21,6 @@ class TUITabela;
 
 /// The public address lookup; runs on a worker. True when the service answered.
 using TConsultaIPPublico = std::function<bool(TIPInfo& AInfo)>;
-/// The local time now.
-using TRelogioLocal = std::function<QDateTime()>;
 
 /// @brief The overview page: whether the connection works (a quick check of adapter,
 /// router, DNS and internet), how the selected adapter is configured, four quick actions
@@ -42,8 +40,6 @@ public:
 
     /// Replaces the public address lookup (TMyIP::GetInfo) before the page is shown.
     void DefinirConsultaIPPublico(TConsultaIPPublico AConsulta) { FConsultaIP = std::move(AConsulta); }
-    /// Replaces the clock that times the quick checks.
-    void DefinirRelogio(TRelogioLocal ARelogio) { FRelogio = std::move(ARelogio); }
 
     /// A quick check of the selected adapter; nothing without one or while one runs.
     void Testar();
@@ -75,7 +71,6 @@ private:
     void SalvarComoPerfil();
 
     TConsultaIPPublico FConsultaIP;
-    TRelogioLocal FRelogio;
 
     TUIPainel* FLinhaCards = nullptr;
     TUICard* FCardSaude = nullptr;

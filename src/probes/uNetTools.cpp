@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <mutex>
 
 #include <QUrl>
 
+#include "base/uServico.h"
 #include "network/uRede.h"
 #include "probes/uEnderecos.h"
 
@@ -43,17 +43,6 @@ public:
     TResultadoTempo TestarHttp() override { return {}; }
 };
 
-std::mutex TravaSondas;
-std::shared_ptr<ISondas> SondasInstaladas;
-
-// A probe holds its own reference, so an installation while it runs cannot pull the
-// implementation from under it.
-std::shared_ptr<ISondas> SondasAtuais()
-{
-    static const auto ausentes = std::make_shared<TSondasAusentes>();
-    std::lock_guard trava(TravaSondas);
-    return SondasInstaladas ? SondasInstaladas : ausentes;
-}
 
 bool TemControle(const QString& ATexto)
 {
@@ -96,7 +85,7 @@ TResultadoTempo Normalizado(TResultadoTempo AResultado)
 
 TEnderecoIP ResolverFamilia(const QString& ANome, TFamiliaIP AFamilia)
 {
-    TEnderecoIP endereco = SondasAtuais()->Resolver(ANome, AFamilia);
+    TEnderecoIP endereco = Sondas()->Resolver(ANome, AFamilia);
     const bool aceito = endereco.Valido && !endereco.Texto.isEmpty() && endereco.Tamanho > 0 &&
                         endereco.Tamanho <= TamanhoSocketAddress && endereco.IPv6 == (AFamilia == fiIPv6);
     return aceito ? endereco : TEnderecoIP{};
@@ -121,15 +110,13 @@ bool NumeroDeSaltoValido(int ANumero)
 }
 } // namespace
 
-void InstalarSondas(std::shared_ptr<ISondas> ASondas)
+// A probe holds its own reference, so an installation while it runs cannot pull the
+// implementation from under it.
+std::shared_ptr<ISondas> Sondas()
 {
-    std::lock_guard trava(TravaSondas);
-    SondasInstaladas = std::move(ASondas);
-}
-
-ISondas& Sondas()
-{
-    return *SondasAtuais();
+    static const auto ausentes = std::make_shared<TSondasAusentes>();
+    auto instaladas = TServico<ISondas>::Atual();
+    return instaladas ? instaladas : ausentes;
 }
 
 QString ResolverIPv4(const QString& AHost)
@@ -149,7 +136,7 @@ TResultadoPing Pingar(const QString& AHost, uint32_t ATempoLimite, uint8_t ATtl)
     const QString ip = ResolverIPv4(AHost);
     if (ip.isEmpty())
         return {};
-    TResultadoPing resultado = SondasAtuais()->EcoIPv4(ip, ATempoLimite, ATtl);
+    TResultadoPing resultado = Sondas()->EcoIPv4(ip, ATempoLimite, ATtl);
     resultado.Ok = resultado.Ok && resultado.Status == StatusSucesso;
     return resultado;
 }
@@ -158,7 +145,7 @@ TResultadoPing PingarIPv6(const TEnderecoIP& AEndereco, uint32_t ATempoLimite, u
 {
     if (!AEndereco.Valido || !AEndereco.IPv6 || AEndereco.Tamanho <= 0 || AEndereco.Tamanho > TamanhoSocketAddress)
         return {};
-    TResultadoPing resultado = SondasAtuais()->EcoIPv6(AEndereco, ATempoLimite, ATtl);
+    TResultadoPing resultado = Sondas()->EcoIPv6(AEndereco, ATempoLimite, ATtl);
     resultado.Ok = resultado.Ok && resultado.Status == StatusSucesso;
     return resultado;
 }
@@ -217,7 +204,7 @@ QString NomeReverso(const QString& AHost)
     if (!endereco.Valido)
         return {};
     // The name comes from whoever answers for the address: only a plain name is shown.
-    const QString nome = SondasAtuais()->NomeDoEndereco(endereco);
+    const QString nome = Sondas()->NomeDoEndereco(endereco);
     if (nome.size() > TamanhoMaximoNomeReverso || TemControle(nome))
         return {};
     return nome;
@@ -228,7 +215,7 @@ bool ObterMAC(const QString& AIP, QString& AMAC)
     AMAC.clear();
     if (!IPValido(AIP))
         return false;
-    AMAC = SondasAtuais()->ObterMAC(IPCanonico(AIP));
+    AMAC = Sondas()->ObterMAC(IPCanonico(AIP));
     return !AMAC.isEmpty();
 }
 
@@ -237,7 +224,7 @@ TResultadoTempo ConsultarDns(const QString& AServidor, const QString& AHost, int
     const QByteArray nome = NomeAceito(ApararTexto(AHost));
     if (!IPValido(AServidor) || nome.isEmpty() || ATempoLimite <= 0)
         return {};
-    return Normalizado(SondasAtuais()->ConsultarDns(IPCanonico(AServidor), QString::fromLatin1(nome), ATempoLimite));
+    return Normalizado(Sondas()->ConsultarDns(IPCanonico(AServidor), QString::fromLatin1(nome), ATempoLimite));
 }
 
 TResultadoTempo TestarServidorDns(const QString& AServidor)
@@ -255,13 +242,13 @@ TResultadoTempo ResolverNome(const QString& AHost)
     const QByteArray nome = NomeAceito(ApararTexto(AHost));
     if (nome.isEmpty())
         return {};
-    return Normalizado(SondasAtuais()->ResolverNome(QString::fromLatin1(nome)));
+    return Normalizado(Sondas()->ResolverNome(QString::fromLatin1(nome)));
 }
 
 TResultadoTempo TestarHttp()
 {
     // A failed check may still carry the time of the answer that failed it.
-    TResultadoTempo resultado = SondasAtuais()->TestarHttp();
+    TResultadoTempo resultado = Sondas()->TestarHttp();
     if (resultado.Ok)
         resultado.TempoMs = std::max(resultado.TempoMs, 1);
     return resultado;

@@ -91,9 +91,8 @@ public:
     virtual TResultadoTempo TestarHttp() = 0;
 };
 
-/// Installs the implementation every probe below uses (the platform's at start-up, fakes in tests).
-void InstalarSondas(std::shared_ptr<ISondas> ASondas);
-ISondas& Sondas();
+/// The installed probes, else ones that fail every probe.
+std::shared_ptr<ISondas> Sondas();
 
 QString ResolverIPv4(const QString& AHost);
 TResultadoPing Pingar(const QString& AHost, uint32_t ATempoLimite, uint8_t ATtl);

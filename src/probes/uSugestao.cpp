@@ -109,7 +109,7 @@ struct TLote
         };
         try
         {
-            Sondas().ObterMACs(IPs, aoResponder, [this] { return Cancelado(); });
+            Sondas()->ObterMACs(IPs, aoResponder, [this] { return Cancelado(); });
         }
         catch (...)
         {

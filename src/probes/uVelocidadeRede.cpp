@@ -1,11 +1,11 @@
 #include "probes/uVelocidadeRede.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <utility>
 #include <vector>
 
+#include "base/uRelogio.h"
 #include "probes/uEnderecos.h"
 #include "probes/uHttp.h"
 #include "probes/uNetTools.h"
@@ -168,24 +168,14 @@ private:
 };
 } // namespace
 
-TCronometro::TCronometro(TRelogio ARelogio)
-    : FRelogio(std::move(ARelogio))
-{
-    if (!FRelogio)
-        FRelogio = [] {
-            using namespace std::chrono;
-            return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-        };
-}
-
 void TCronometro::Iniciar()
 {
-    FInicio = FRelogio();
+    FInicio = Relogio()->Monotonico();
 }
 
 int64_t TCronometro::DecorridoMs() const
 {
-    return FRelogio() - FInicio;
+    return Relogio()->Monotonico() - FInicio;
 }
 
 double TCronometro::Segundos() const

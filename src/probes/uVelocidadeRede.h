@@ -20,21 +20,15 @@ struct TResultadoVelocidade
 /// A phase ("latencia", "download", "upload") and its rate so far in Mbps.
 using TProgressoVelocidade = std::function<void(const QString& AFase, double AMbps)>;
 
-/// Milliseconds of a monotonic clock.
-using TRelogio = std::function<int64_t()>;
-
-/// @brief A stopwatch over a replaceable clock, the steady clock unless one is given.
+/// @brief A stopwatch on the program's clock.
 class TCronometro
 {
 public:
-    explicit TCronometro(TRelogio ARelogio = {});
-
     void Iniciar();
     int64_t DecorridoMs() const;
     double Segundos() const;
 
 private:
-    TRelogio FRelogio;
     int64_t FInicio = 0;
 };
 

@@ -27,6 +27,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "base/uServico.h"
 #include "../gui/uAdaptadoresFalsos.h"
 #include "base/uTraducao.h"
 #include "dialogs/UAplicar.h"
@@ -331,7 +332,7 @@ void FotografarInicio(TFotografo& AFotografo, const QString& AArquivos, bool AEs
     SalvarPerfis(contexto);
     contexto.OnDiagnosticar = [] {};
     auto sondas = std::make_shared<TSondasComFalha>();
-    InstalarSondas(sondas);
+    TServico<ISondas>::Instalar(sondas);
 
     TUIPainel janela;
     janela.DefinirColor(CorFundo);
@@ -380,7 +381,7 @@ void FotografarInicio(TFotografo& AFotografo, const QString& AArquivos, bool AEs
     contexto.DefinirAdaptadores({}, {});
     foto(QStringLiteral("sem-placa"), false);
     janela.hide();
-    InstalarSondas(std::make_shared<TSondasFotos>());
+    TServico<ISondas>::Instalar(std::make_shared<TSondasFotos>());
 }
 
 
@@ -633,8 +634,8 @@ bool FotografarAssistente(TFotografo& AFotografo, const QString& AArquivos, bool
     const TAdaptador placa = AdaptadoresDaCasa().at(0);
     auto inventario = std::make_shared<TInventarioAssistente>();
     auto sondas = std::make_shared<TSondasAssistente>();
-    InstalarInventario(inventario);
-    InstalarSondas(sondas);
+    TServico<IInventarioAdaptadores>::Instalar(inventario);
+    TServico<ISondas>::Instalar(sondas);
     TContexto contexto(QDir(AArquivos).filePath(QStringLiteral("assistente-%1.ini").arg(ASufixo)));
     contexto.Perfis =
         std::make_unique<TRepositorioPerfis>(QDir(AArquivos).filePath(QStringLiteral("assistente-%1.sdb").arg(ASufixo)));
@@ -740,8 +741,8 @@ bool FotografarAssistente(TFotografo& AFotografo, const QString& AArquivos, bool
     auto inventarioDaCasa = std::make_shared<TInventarioFalso>();
     inventarioDaCasa->Lista = AdaptadoresDaCasa();
     inventarioDaCasa->Rota = QStringLiteral("Cabo");
-    InstalarInventario(inventarioDaCasa);
-    InstalarSondas(std::make_shared<TSondasFotos>());
+    TServico<IInventarioAdaptadores>::Instalar(inventarioDaCasa);
+    TServico<ISondas>::Instalar(std::make_shared<TSondasFotos>());
     return ok;
 }
 
@@ -839,7 +840,7 @@ bool FotografarLocalizador(TFotografo& AFotografo, bool AEscuro, const QString& 
     DefinirPaleta(AEscuro);
     DefinirModoEscuroApp(AEscuro);
     auto sondas = std::make_shared<TSondasVarredura>();
-    InstalarSondas(sondas);
+    TServico<ISondas>::Instalar(sondas);
     sondas->Portao.Fechar();
     bool ok = true;
     {
@@ -867,7 +868,7 @@ bool FotografarLocalizador(TFotografo& AFotografo, bool AEscuro, const QString& 
     sondas->Portao.Abrir();
     if (auto* pool = qApp->findChild<QThreadPool*>(QStringLiteral("poolDoLocalizador")))
         pool->waitForDone();
-    InstalarSondas(std::make_shared<TSondasFotos>());
+    TServico<ISondas>::Instalar(std::make_shared<TSondasFotos>());
     return ok;
 }
 
@@ -894,8 +895,8 @@ int main(int argc, char** argv)
     auto inventario = std::make_shared<TInventarioFalso>();
     inventario->Lista = AdaptadoresDaCasa();
     inventario->Rota = QStringLiteral("Cabo");
-    InstalarInventario(inventario);
-    InstalarSondas(std::make_shared<TSondasFotos>());
+    TServico<IInventarioAdaptadores>::Instalar(inventario);
+    TServico<ISondas>::Instalar(std::make_shared<TSondasFotos>());
 
     TFotografo fotografo(pasta);
     FotografarTema(fotografo, arquivos.path(), 1, QStringLiteral("claro"));

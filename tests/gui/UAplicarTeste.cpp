@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "base/uServico.h"
 #include "app/uContexto.h"
 #include "dialogs/UAplicar.h"
 #include "kit/uUIKit.h"
@@ -151,7 +152,7 @@ protected:
     {
         FOperacao->Inventario = FInventario;
         FInventario->Definir(PlacaInicial());
-        InstalarInventario(FInventario);
+        TServico<IInventarioAdaptadores>::Instalar(FInventario);
         FContexto.Perfis = std::make_unique<TRepositorioPerfis>(FPasta.filePath("db.sdb"));
         FContexto.DefinirAdaptadores({PlacaInicial()}, "Ethernet");
         FContexto.OnNavegar = [this](TPaginaId APagina) { FNavegouPara = APagina; };
@@ -167,7 +168,7 @@ protected:
     {
         // A held apply must not outlive the test on its worker.
         FOperacao->Liberacao.release(4);
-        InstalarInventario(nullptr);
+        TServico<IInventarioAdaptadores>::Instalar(nullptr);
     }
 
     std::unique_ptr<TFAplicar> Abrir(const TConfigIP& ANova, const QString& APerfil = {}, bool AApenasDns = false)

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "base/uFonteTema.h"
+#include "base/uServico.h"
 #include "base/uTraducao.h"
 #include "dialogs/UAplicar.h"
 #include "kit/uFormFundo.h"
@@ -111,14 +113,14 @@ protected:
         FInventario->Lista = {AdaptadorFalso(QStringLiteral("Cabo"), 2, QStringLiteral("192.168.0.20")),
                               AdaptadorFalso(QStringLiteral("Wi-Fi"), 3, QStringLiteral("192.168.1.30"))};
         FInventario->Rota = QStringLiteral("Cabo");
-        InstalarFonteTema(std::make_unique<TFonteTemaFalsa>(FSistemaEscuro));
+        TServico<IFonteTema>::Instalar(std::make_shared<TFonteTemaFalsa>(FSistemaEscuro));
     }
 
     void TearDown() override
     {
         FJanela.reset();
         IniciarTextos(std::make_shared<TLexico>(TLexico::DoPrograma()));
-        InstalarFonteTema(nullptr);
+        TServico<IFonteTema>::Instalar(nullptr);
         DefinirPaleta(false);
         DefinirModoEscuroApp(false);
     }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "base/uServico.h"
 #include "network/uRede.h"
 
 // Adapters for the shell's widget tests: no system is asked.
@@ -44,9 +45,9 @@ public:
     TInventarioInstalado()
         : FInventario(std::make_shared<TInventarioFalso>())
     {
-        InstalarInventario(FInventario);
+        TServico<IInventarioAdaptadores>::Instalar(FInventario);
     }
-    ~TInventarioInstalado() { InstalarInventario(nullptr); }
+    ~TInventarioInstalado() { TServico<IInventarioAdaptadores>::Instalar(nullptr); }
 
     TInventarioFalso* operator->() { return FInventario.get(); }
 

@@ -20,6 +20,7 @@
 #include "pages/uPaginaInicio.h"
 #include "uAdaptadoresFalsos.h"
 #include "uImpressaoQt.h"
+#include "uRelogioFalso.h"
 #include "uSondasFalsas.h"
 
 using ::testing::_;
@@ -166,7 +167,6 @@ protected:
     TPaginaInicio* Abrir(TContexto* AContexto = nullptr)
     {
         auto* pagina = new TPaginaInicio(AContexto ? *AContexto : *FContexto);
-        pagina->DefinirRelogio([this] { return FAgora; });
         pagina->DefinirConsultaIPPublico([this, info = FInfo, obteve = FObteve](TIPInfo& AInfo) {
             ++FConsultas;
             AInfo = info;
@@ -205,7 +205,8 @@ protected:
     std::unique_ptr<TContexto> FContexto;
     TUIPainel FArea;
     std::vector<std::unique_ptr<TPaginaInicio>> FPaginas;
-    QDateTime FAgora = QDateTime(QDate(2024, 5, 6), QTime(10, 30, 15));
+    TRelogioInstalado FRelogio;
+    QDateTime& FAgora = FRelogio.Relogio->Data = QDateTime(QDate(2024, 5, 6), QTime(10, 30, 15));
     TIPInfo FInfo = InfoSaoPaulo();
     bool FObteve = true;
     std::atomic<int> FConsultas = 0;

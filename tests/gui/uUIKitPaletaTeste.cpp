@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include "base/uFonteTema.h"
+#include "base/uServico.h"
 #include "kit/uUIKitPaleta.h"
 #include "kit/uUIKitTema.h"
 
@@ -28,7 +30,7 @@ protected:
     void TearDown() override
     {
         DefinirPaleta(false);
-        InstalarFonteTema(nullptr);
+        TServico<IFonteTema>::Instalar(nullptr);
     }
 };
 
@@ -72,7 +74,7 @@ TEST_F(PaletaTeste, ResolverTemaEscuroSegueOSistemaSoNoAutomatico)
                               TCaso{2, true, true}, TCaso{0, true, true}, TCaso{0, false, false},
                               TCaso{7, true, true}, TCaso{-1, false, false}})
     {
-        InstalarFonteTema(std::make_unique<TFonteFixa>(caso.SistemaEscuro));
+        TServico<IFonteTema>::Instalar(std::make_shared<TFonteFixa>(caso.SistemaEscuro));
         EXPECT_EQ(ResolverTemaEscuro(caso.Tema), caso.Esperado)
             << "tema " << caso.Tema << ", sistema escuro " << caso.SistemaEscuro;
     }

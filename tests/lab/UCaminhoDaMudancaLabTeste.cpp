@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include "app/uSistema.h"
 #include "app/uModoElevado.h"
 #include "dialogs/UAplicar.h"
 #include "dialogs/USugerirIP.h"
@@ -147,8 +148,7 @@ protected:
         FTarefas = Tarefas();
         ASSERT_NO_THROW(FCliente.emplace(Laboratorio()));
         ASSERT_NO_FATAL_FAILURE(IsolarArquivosDoDhcp());
-        InstalarInventario(NovoInventarioLinux());
-        InstalarSondas(NovasSondasLinux());
+        InstalarSistema(NovoSistemaLinux());
         InstalarElevacaoLinux();
         OnElevateProc = [](const QString& AArgs) { return ExecutarRoteiro(AArgs); };
 
@@ -177,8 +177,7 @@ protected:
         EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
         EsperarTarefas(FTarefas);
         FCliente.reset();
-        InstalarSondas(nullptr);
-        InstalarInventario(nullptr);
+        InstalarSistema({});
     }
 
     // The DHCP client that a change back to automatic starts writes its pid and lease files

@@ -12,6 +12,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include "app/uSistema.h"
 #include "platform/linux/uPlataformaLinux.h"
 #include "probes/uSugestao.h"
 #include "uImpressaoQt.h"
@@ -44,8 +45,7 @@ protected:
     void SetUp() override
     {
         FTarefas = Tarefas();
-        InstalarSondas(NovasSondasLinux());
-        InstalarInventario(NovoInventarioLinux());
+        InstalarSistema(NovoSistemaLinux());
         // The finder's pool is created by its first sweep, from this thread: its workers
         // are born inside the client.
         FCliente.emplace(Laboratorio());
@@ -59,8 +59,7 @@ protected:
         // A joined thread may still be ending in the kernel.
         EsperarTarefas(FTarefas);
         FCliente.reset();
-        InstalarSondas(nullptr);
-        InstalarInventario(nullptr);
+        InstalarSistema({});
     }
 
 

@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include "app/uSistema.h"
 #include "app/uModoElevado.h"
 #include "network/uAplicar.h"
 #include "network/uRede.h"
@@ -115,7 +116,7 @@ QJsonObject AdaptadorEmJson(const std::optional<TAdaptador>& AAdaptador)
 // "ler NOME" or "aplicar NOME recusada|sistema sodns|tudo CONFIG": prints one answer line.
 int AtenderNoCliente(const QStringList& AArgumentos)
 {
-    InstalarInventario(NovoInventarioLinux());
+    InstalarSistema(NovoSistemaLinux());
     InstalarElevacaoLinux();
     OnElevateProc = [](const QString& AArgs) { return ExecutarRoteiro(AArgs); };
     const QString nome = AArgumentos.value(1);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/uServico.h"
+#include "app/uSistema.h"
 #include "network/uRede.h"
 #include "platform/linux/uPlataformaLinux.h"
 #include "uImpressaoQt.h"
@@ -78,8 +80,8 @@ uint32_t IndiceNoCliente(const std::string& AInterface)
 class InventarioLinux : public ::testing::Test
 {
 protected:
-    void SetUp() override { InstalarInventario(NovoInventarioLinux()); }
-    void TearDown() override { InstalarInventario(nullptr); }
+    void SetUp() override { InstalarSistema(NovoSistemaLinux()); }
+    void TearDown() override { InstalarSistema({}); }
 };
 } // namespace
 

@@ -17,6 +17,8 @@
 
 #include <QElapsedTimer>
 
+#include "base/uServico.h"
+#include "app/uSistema.h"
 #include "platform/linux/uEcoLinux.h"
 #include "platform/linux/uPlataformaLinux.h"
 #include "probes/uNetTools.h"
@@ -66,8 +68,8 @@ QString MACEm(const std::string& APapel, const std::string& AInterface)
 class SondasLinux : public ::testing::Test
 {
 protected:
-    void SetUp() override { InstalarSondas(NovasSondasLinux()); }
-    void TearDown() override { InstalarSondas(nullptr); }
+    void SetUp() override { InstalarSistema(NovoSistemaLinux()); }
+    void TearDown() override { InstalarSistema({}); }
 };
 
 int64_t Decorrido(const QElapsedTimer& ACronometro)
@@ -182,7 +184,7 @@ TEST_F(SondasLinux, VarreduraArpAchaOsAparelhosEDeixaOsLivres)
         rede << QStringLiteral("192.168.15.%1").arg(final);
     std::map<QString, QString> respostas;
     int repetidas = 0;
-    Sondas().ObterMACs(
+    Sondas()->ObterMACs(
         rede,
         [&](const QString& AIP, const QString& AMAC) {
             repetidas += respostas.count(AIP) ? 1 : 0;
@@ -222,7 +224,7 @@ TEST_F(SondasLinux, VarreduraCanceladaParaLogo)
     QElapsedTimer cronometro;
     cronometro.start();
     int respostas = 0;
-    Sondas().ObterMACs(livres, [&](const QString&, const QString&) { ++respostas; }, [&] { return cancelado.load(); });
+    Sondas()->ObterMACs(livres, [&](const QString&, const QString&) { ++respostas; }, [&] { return cancelado.load(); });
     const int64_t decorrido = Decorrido(cronometro);
     cancelar.join();
 

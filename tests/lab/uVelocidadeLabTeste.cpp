@@ -11,6 +11,8 @@
 
 #include <QElapsedTimer>
 
+#include "base/uServico.h"
+#include "app/uSistema.h"
 #include "platform/linux/uPlataformaLinux.h"
 #include "probes/uNetTools.h"
 #include "probes/uVelocidadeRede.h"
@@ -59,7 +61,7 @@ class VelocidadeLab : public ::testing::Test
 protected:
     void SetUp() override
     {
-        InstalarSondas(NovasSondasLinux());
+        InstalarSistema(NovoSistemaLinux());
         FTarefas = Tarefas();
         FCliente.emplace(Laboratorio());
     }
@@ -71,7 +73,7 @@ protected:
         // context, and a thread can leave its mount namespace only alone: wait, boundedly.
         EsperarTarefas(FTarefas);
         FCliente.reset();
-        InstalarSondas(nullptr);
+        InstalarSistema({});
     }
 
     // Runs the test on this thread, as the speed tab's worker does, and keeps its reports.

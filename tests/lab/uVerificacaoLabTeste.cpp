@@ -13,6 +13,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include "app/uSistema.h"
 #include "network/uRede.h"
 #include "platform/linux/uPlataformaLinux.h"
 #include "probes/uNetTools.h"
@@ -127,8 +128,7 @@ class VerificacaoLab : public ::testing::Test
 protected:
     void SetUp() override
     {
-        InstalarSondas(NovasSondasLinux());
-        InstalarInventario(NovoInventarioLinux());
+        InstalarSistema(NovoSistemaLinux());
         // The chain probes on a thread of the process-wide pool. A new thread starts in the
         // namespaces of the thread that creates it, and the pool creates its threads from
         // the thread that hands it work: with every thread it already had retired, the
@@ -146,8 +146,7 @@ protected:
         EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
         EsperarTarefas(FTarefas);
         FCliente.reset();
-        InstalarSondas(nullptr);
-        InstalarInventario(nullptr);
+        InstalarSistema({});
     }
 
 

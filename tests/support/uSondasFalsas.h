@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include "base/uServico.h"
 #include "probes/uNetTools.h"
 #include "uImpressaoQt.h"
 
@@ -57,9 +58,9 @@ public:
     TSondasInstaladas()
         : FSondas(std::make_shared<T>())
     {
-        InstalarSondas(FSondas);
+        TServico<ISondas>::Instalar(FSondas);
     }
-    ~TSondasInstaladas() { InstalarSondas(nullptr); }
+    ~TSondasInstaladas() { TServico<ISondas>::Instalar(nullptr); }
 
     T& operator*() { return *FSondas; }
     T* operator->() { return FSondas.get(); }

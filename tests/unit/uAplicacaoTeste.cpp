@@ -4,9 +4,11 @@
 
 #include <QTemporaryDir>
 
+#include "base/uServico.h"
 #include "app/uAplicacao.h"
 #include "app/uContexto.h"
 #include "uImpressaoQt.h"
+#include "uRelogioFalso.h"
 
 namespace
 {
@@ -76,9 +78,9 @@ protected:
     Aplicacao()
     {
         FContexto.DefinirAdaptadores({Placa("192.168.0.20", true)}, "Ethernet");
-        InstalarInventario(FInventario);
+        TServico<IInventarioAdaptadores>::Instalar(FInventario);
     }
-    ~Aplicacao() override { InstalarInventario(nullptr); }
+    ~Aplicacao() override { TServico<IInventarioAdaptadores>::Instalar(nullptr); }
 
     std::vector<TLinhaRevisao> Revisao(const TAdaptador& APlaca, const TConfigIP& ANova, bool AApenasDns = false)
     {
@@ -166,25 +168,21 @@ TEST(AdaptadorPronto, SegundoOTipoDeMudanca)
 
 namespace
 {
-/// A clock that only moves when the wait sleeps; AoAcordar runs after each round's sleep.
+/// The program's clock, moving only when the wait sleeps; AoAcordar runs after each round's sleep.
 struct TTempoFalso
 {
-    qint64 Agora = 1000;
-    int Rodadas = 0;
-    std::function<void(int)> AoAcordar;
-
-    TEsperaAdaptador Espera()
+    TTempoFalso()
     {
-        TEsperaAdaptador espera;
-        espera.Dormir = [this](int AMs) {
-            Agora += AMs;
-            ++Rodadas;
+        Instalado.Relogio->AoDormir = [this](int ARodada) {
             if (AoAcordar)
-                AoAcordar(Rodadas);
+                AoAcordar(ARodada);
         };
-        espera.Relogio = [this] { return Agora; };
-        return espera;
     }
+
+    int Rodadas() const { return Instalado.Relogio->Dormidas; }
+
+    TRelogioInstalado Instalado;
+    std::function<void(int)> AoAcordar;
 };
 } // namespace
 
@@ -192,8 +190,8 @@ TEST_F(Aplicacao, EsperaSoDeDnsDuraUmaRodada)
 {
     FInventario->Definir(Placa("192.168.0.20", true));
     TTempoFalso tempo;
-    EXPECT_TRUE(AguardarAdaptador("ethernet", SoDns("8.8.8.8"), true, tempo.Espera(), NovoCancelamento()));
-    EXPECT_EQ(tempo.Rodadas, 1);
+    EXPECT_TRUE(AguardarAdaptador("ethernet", SoDns("8.8.8.8"), true, TEsperaAdaptador{}, NovoCancelamento()));
+    EXPECT_EQ(tempo.Rodadas(), 1);
 }
 
 TEST_F(Aplicacao, EsperaAteAPlacaReceberOEnderecoDoRoteador)
@@ -204,8 +202,8 @@ TEST_F(Aplicacao, EsperaAteAPlacaReceberOEnderecoDoRoteador)
         if (ARodada == 3)
             FInventario->Definir(Placa("192.168.0.77", true));
     };
-    EXPECT_TRUE(AguardarAdaptador("Ethernet", TConfigIP::Automatica(), false, tempo.Espera(), NovoCancelamento()));
-    EXPECT_EQ(tempo.Rodadas, 3);
+    EXPECT_TRUE(AguardarAdaptador("Ethernet", TConfigIP::Automatica(), false, TEsperaAdaptador{}, NovoCancelamento()));
+    EXPECT_EQ(tempo.Rodadas(), 3);
 }
 
 TEST_F(Aplicacao, EsperaDesisteDepoisDeQuinzeSegundos)
@@ -213,9 +211,9 @@ TEST_F(Aplicacao, EsperaDesisteDepoisDeQuinzeSegundos)
     FInventario->Definir(Placa("192.168.0.20", true));
     TTempoFalso tempo;
     EXPECT_FALSE(
-        AguardarAdaptador("Ethernet", Fixa("192.168.0.50", "192.168.0.1"), false, tempo.Espera(), NovoCancelamento()));
+        AguardarAdaptador("Ethernet", Fixa("192.168.0.50", "192.168.0.1"), false, TEsperaAdaptador{}, NovoCancelamento()));
     // The elapsed time is tested after each round: 21 × 700 = 14700 goes on, 22 × 700 stops.
-    EXPECT_EQ(tempo.Rodadas, 22);
+    EXPECT_EQ(tempo.Rodadas(), 22);
 }
 
 TEST_F(Aplicacao, EsperaParaQuandoOTokenECancelado)
@@ -227,8 +225,8 @@ TEST_F(Aplicacao, EsperaParaQuandoOTokenECancelado)
         if (ARodada == 2)
             token->Cancelar();
     };
-    EXPECT_FALSE(AguardarAdaptador("Ethernet", TConfigIP::Automatica(), false, tempo.Espera(), token));
-    EXPECT_EQ(tempo.Rodadas, 2);
+    EXPECT_FALSE(AguardarAdaptador("Ethernet", TConfigIP::Automatica(), false, TEsperaAdaptador{}, token));
+    EXPECT_EQ(tempo.Rodadas(), 2);
 }
 
 TEST(EtapasDoAssistente, DnsSecundarioSoComDoisServidores)

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/uServico.h"
 #include "probes/uEnderecos.h"
 #include "probes/uNetTools.h"
 #include "uSondasFalsas.h"
@@ -18,7 +19,7 @@ const QString Rede = QStringLiteral("exemplo.net");
 
 TEST(Sondas, SemImplementacaoInstaladaTudoFalha)
 {
-    InstalarSondas(nullptr);
+    TServico<ISondas>::Instalar(nullptr);
     const TResultadoPing eco = Pingar(QStringLiteral("8.8.8.8"), 1000, TtlPadrao);
     EXPECT_FALSE(eco.Ok);
     EXPECT_EQ(eco.Status, StatusTempoEsgotado);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/uServico.h"
 #include "uImpressaoQt.h"
 
 #include <QLocale>
@@ -243,9 +244,9 @@ protected:
         TAdaptador cabo = Adaptador("Ethernet", true, "10.0.0.1");
         cabo.IfIndex = 2;
         FFalso->Lista = {wifi, cabo};
-        InstalarInventario(FFalso);
+        TServico<IInventarioAdaptadores>::Instalar(FFalso);
     }
-    void TearDown() override { InstalarInventario(nullptr); }
+    void TearDown() override { TServico<IInventarioAdaptadores>::Instalar(nullptr); }
 };
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "probes/uVelocidadeRede.h"
+#include "uRelogioFalso.h"
 #include "uSondasFalsas.h"
 
 using ::testing::Return;
@@ -22,20 +23,19 @@ protected:
     {
         FContador.Cancelar = FToken;
         FContador.Progresso = [this](const QString& AFase, double AMbps) { FAvisos.emplace_back(AFase, AMbps); };
-        FContador.Cronometro = TCronometro([this] { return FAgora; });
         FContador.Cronometro.Iniciar();
     }
 
     // Moves the clock to AMs after the start and delivers a notification; true when it aborts.
     bool Receber(int64_t AMs, int64_t ABytes)
     {
-        FAgora = 1'000'000 + AMs;
+        FRelogio.Relogio->Ms = 1'000'000 + AMs;
         bool abortar = false;
         FContador.AoReceber(ABytes, abortar);
         return abortar;
     }
 
-    int64_t FAgora = 1'000'000;
+    TRelogioInstalado FRelogio;
     TToken FToken = NovoCancelamento();
     std::vector<TAviso> FAvisos;
     TContadorDownload FContador;

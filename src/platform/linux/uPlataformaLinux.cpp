@@ -12,3 +12,11 @@ std::shared_ptr<ISondas> NovasSondasLinux()
 {
     return std::make_shared<TSondasLinux>();
 }
+
+TSistema NovoSistemaLinux()
+{
+    TSistema sistema;
+    sistema.Inventario = NovoInventarioLinux();
+    sistema.Sondas = NovasSondasLinux();
+    return sistema;
+}

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/uSistema.h"
 #include "network/uRede.h"
 #include "probes/uNetTools.h"
 
@@ -9,3 +10,6 @@
 
 std::shared_ptr<IInventarioAdaptadores> NovoInventarioLinux();
 std::shared_ptr<ISondas> NovasSondasLinux();
+/// The system record with every Linux implementation that needs no session: the theme
+/// source (which listens on the session bus) is added by the program once it has one.
+TSistema NovoSistemaLinux();

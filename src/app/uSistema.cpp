@@ -1,0 +1,11 @@
+#include "app/uSistema.h"
+
+#include "base/uServico.h"
+
+void InstalarSistema(const TSistema& ASistema)
+{
+    TServico<IInventarioAdaptadores>::Instalar(ASistema.Inventario);
+    TServico<ISondas>::Instalar(ASistema.Sondas);
+    TServico<IFonteTema>::Instalar(ASistema.FonteTema);
+    TServico<IRelogio>::Instalar(ASistema.Relogio);
+}
