@@ -139,8 +139,8 @@ qint64 RelogioReal()
 
 } // namespace
 
-std::vector<TLinhaRevisao> MontarRevisao(const TConfigIP& AAntes, const TConfigIP& ANova, bool AApenasDns,
-                                         const TAdaptador& AAdaptador, const TContexto& AContexto)
+std::vector<TLinhaRevisao> LinhasDaRevisao(const TConfigIP& AAntes, const TConfigIP& ANova, bool AApenasDns,
+                                           const TAdaptador& AAdaptador, const TContexto& AContexto)
 {
     std::vector<TLinhaRevisao> linhas;
     if (!AApenasDns)

@@ -686,7 +686,7 @@ TFormularioIP TPaginaConfigIP::Formulario() const
 
 TConfigIP TPaginaConfigIP::LerConfig() const
 {
-    return ::LerConfig(Formulario());
+    return ConfigDoFormulario(Formulario());
 }
 
 void TPaginaConfigIP::AtualizarResumo()
