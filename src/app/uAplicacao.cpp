@@ -130,8 +130,8 @@ TItemVerificacao Item(const TResultadoEtapa& AResultado, const TContexto& AConte
 
 } // namespace
 
-std::vector<TLinhaRevisao> MontarRevisao(const TConfigIP& AAntes, const TConfigIP& ANova, bool AApenasDns,
-                                         const TAdaptador& AAdaptador, const TContexto& AContexto)
+std::vector<TLinhaRevisao> LinhasDaRevisao(const TConfigIP& AAntes, const TConfigIP& ANova, bool AApenasDns,
+                                           const TAdaptador& AAdaptador, const TContexto& AContexto)
 {
     std::vector<TLinhaRevisao> linhas;
     if (!AApenasDns)

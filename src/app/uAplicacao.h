@@ -40,8 +40,8 @@ struct TLinhaRevisao
 
 /// The review rows for changing AAdaptador from AAntes to ANova: mode, address, mask and
 /// router unless AApenasDns, then the DNS and, when ANova names one, the secondary DNS.
-std::vector<TLinhaRevisao> MontarRevisao(const TConfigIP& AAntes, const TConfigIP& ANova, bool AApenasDns,
-                                         const TAdaptador& AAdaptador, const TContexto& AContexto);
+std::vector<TLinhaRevisao> LinhasDaRevisao(const TConfigIP& AAntes, const TConfigIP& ANova, bool AApenasDns,
+                                           const TAdaptador& AAdaptador, const TContexto& AContexto);
 
 /// Whether AAdaptador (none: gone) already carries ANova: for a DNS-only change it only has
 /// to be there; a fixed address must be its first address; an automatic one needs DHCP on

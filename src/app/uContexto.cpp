@@ -38,25 +38,42 @@ void TContexto::Selecionar(const QString& ANome)
 
 void TContexto::Navegar(TPaginaId APagina) const
 {
-    if (OnNavegar)
-        OnNavegar(APagina);
+    if (FJanela)
+        FJanela->Navegar(APagina);
 }
 
 bool TContexto::Aplicar(const TConfigIP& ANova, const QString& ANomePerfil, bool AApenasDns) const
 {
-    return OnAplicar ? OnAplicar(ANova, ANomePerfil, AApenasDns) : false;
+    return FJanela && FJanela->Aplicar(ANova, ANomePerfil, AApenasDns);
 }
 
 void TContexto::Recarregar() const
 {
-    if (OnRecarregar)
-        OnRecarregar();
+    if (FJanela)
+        FJanela->Recarregar();
+}
+
+QString TContexto::SugerirIP() const
+{
+    return FJanela ? FJanela->SugerirIP() : QString();
+}
+
+void TContexto::Diagnosticar() const
+{
+    if (FJanela)
+        FJanela->Diagnosticar();
+}
+
+void TContexto::MedirVelocidade() const
+{
+    if (FJanela)
+        FJanela->MedirVelocidade();
 }
 
 void TContexto::PerfisMudaram() const
 {
-    if (OnPerfisMudaram)
-        OnPerfisMudaram();
+    if (FJanela)
+        FJanela->PerfisMudaram();
 }
 
 QString TContexto::NomeDoServidorDns(const QString& AIp) const

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,10 +20,32 @@ enum TPaginaId
     pgDiagnostico
 };
 
-using TAplicarFunc = std::function<bool(const TConfigIP& ANova, const QString& ANomePerfil, bool AApenasDns)>;
+/// @brief What the main window does for the pages, dialogs and tray, which reach it only
+/// through the context.
+class IJanelaPrincipal
+{
+public:
+    virtual ~IJanelaPrincipal() = default;
+
+    /// Shows APagina.
+    virtual void Navegar(TPaginaId APagina) = 0;
+    /// Opens the apply wizard for the selected adapter; true when the change was applied.
+    /// An empty ANomePerfil saves no profile.
+    virtual bool Aplicar(const TConfigIP& ANova, const QString& ANomePerfil, bool AApenasDns) = 0;
+    /// Reads the adapters again, keeping the selected one.
+    virtual void Recarregar() = 0;
+    /// Lets the user pick a free address on the selected adapter's network; empty when none was picked.
+    virtual QString SugerirIP() = 0;
+    /// Shows what is wrong with the connection.
+    virtual void Diagnosticar() = 0;
+    /// Measures the connection's speed.
+    virtual void MedirVelocidade() = 0;
+    /// The saved profiles changed: everything that shows them reads them again.
+    virtual void PerfisMudaram() = 0;
+};
 
 /// @brief What every page works against: the adapters and the selected one, the stores, the
-/// settings and the main window's services as callbacks, so pages never see the main window.
+/// settings and the main window's services, so pages never see the main window.
 /// Used on the user-interface thread only.
 class TContexto
 {
@@ -45,23 +66,26 @@ public:
     const TDnsList ListaDns;
     TConfiguracoes Config;
 
-    std::function<void(TPaginaId)> OnNavegar;
-    TAplicarFunc OnAplicar;
-    std::function<void()> OnRecarregar;
-    std::function<QString()> OnSugerirIP;
-    std::function<void()> OnDiagnosticar;
-    std::function<void()> OnMedirVelocidade;
-    std::function<void()> OnPerfisMudaram;
-
     /// Replaces the adapter list as a whole, then selects ASelecionado.
     void DefinirAdaptadores(TListaAdaptadores ALista, const QString& ASelecionado);
     /// The adapter named ANome in any letter case, else the first one, else none.
     void Selecionar(const QString& ANome);
 
+    /// The window that serves the calls below, set once by the main window itself; it must
+    /// outlive every call.
+    void DefinirJanela(IJanelaPrincipal& AJanela) { FJanela = &AJanela; }
+    /// Whether a window serves the calls below. Without one (a page or the tray on its own)
+    /// they do nothing, so nothing that needs them is offered.
+    bool TemJanela() const { return FJanela != nullptr; }
+
+    // The main window's services (IJanelaPrincipal); without a window Aplicar returns false
+    // and SugerirIP an empty text.
     void Navegar(TPaginaId APagina) const;
-    /// Opens the apply wizard; false when no one handles it. An empty ANomePerfil saves no profile.
     bool Aplicar(const TConfigIP& ANova, const QString& ANomePerfil, bool AApenasDns) const;
     void Recarregar() const;
+    QString SugerirIP() const;
+    void Diagnosticar() const;
+    void MedirVelocidade() const;
     void PerfisMudaram() const;
 
     QString NomeDoServidorDns(const QString& AIp) const;
@@ -73,4 +97,5 @@ public:
 private:
     TListaAdaptadores FAdaptadores;
     const TAdaptador* FAtual = nullptr;
+    IJanelaPrincipal* FJanela = nullptr;
 };

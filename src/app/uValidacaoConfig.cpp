@@ -143,7 +143,7 @@ bool AplicarHabilitado(const TSituacaoAplicar& ASituacao, const TConfigIP& AAtua
     return !AAtual.Igual(ANova) || (ASituacao.SalvarPerfil && !ApararTexto(ASituacao.NomePerfil).isEmpty());
 }
 
-TConfigIP LerConfig(const TFormularioIP& AFormulario)
+TConfigIP ConfigDoFormulario(const TFormularioIP& AFormulario)
 {
     TConfigIP config;
     if (AFormulario.Manual)

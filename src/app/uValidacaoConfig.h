@@ -105,7 +105,7 @@ struct TFormularioIP
 
 /// The configuration the form describes. A fixed address gets no DNS from the router, so a
 /// fixed address with "DNS do roteador" uses the router's address as its DNS server.
-TConfigIP LerConfig(const TFormularioIP& AFormulario);
+TConfigIP ConfigDoFormulario(const TFormularioIP& AFormulario);
 
 /// Index in the catalogue of the first provider whose primary address is ADns1 (any letter
 /// case); -1 when none is.

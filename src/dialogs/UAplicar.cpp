@@ -378,7 +378,7 @@ void TFAplicar::DefinirTitulos(const QString& ATitulo, const QString& ASubtitulo
 void TFAplicar::MontarRevisao()
 {
     const std::vector<TLinhaRevisao> linhas =
-        ::MontarRevisao(FAntes, FNova, FApenasDns, FAdaptadorInicial, FContexto);
+        LinhasDaRevisao(FAntes, FNova, FApenasDns, FAdaptadorInicial, FContexto);
     // The item column widens when a name (in any language) would not fit whole.
     int largura = Escalar(this, LarguraColunaItem);
     for (const TLinhaRevisao& linha : linhas)

@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
-#include <QScrollBar>
 
 #include "base/uTraducao.h"
 #include "kit/uUIKit.h"
@@ -367,16 +366,9 @@ void TFSugerirIP::CriarLegenda(QWidget* APai)
 void TFSugerirIP::CriarAparelhos(QWidget* APai)
 {
     NovoRotulo(APai, Traduzir("Aparelhos encontrados"), 13, efNegrito, CorTexto, alTopo);
-    auto* rolagem = new QScrollArea(APai);
+    QScrollArea* rolagem = NovaRolagem(APai);
     rolagem->setObjectName(QStringLiteral("rolagemAparelhos"));
-    rolagem->setFrameShape(QFrame::NoFrame);
-    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rolagem->setWidgetResizable(true);
-    rolagem->viewport()->setAutoFillBackground(false);
-    rolagem->verticalScrollBar()->setTracking(true);
-    DefinirAlinhamento(rolagem, alCliente);
     DefinirMargens(rolagem, 0, 6, 0, 0);
-    InserirNaOrdem(rolagem, APai);
 
     auto* conteudo = new TUIPainel;
     conteudo->DefinirColor(CorCartao);

@@ -18,9 +18,6 @@ public:
     QString Detalhe() const { return FDetalhe; }
     void DefinirDetalhe(const QString& ADetalhe);
 
-signals:
-    void OnClick();
-
 protected:
     void paintEvent(QPaintEvent* AEvento) override;
     void AoAcionar() override;

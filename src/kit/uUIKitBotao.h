@@ -38,9 +38,6 @@ public:
     /// Raises OnClick when the button is enabled.
     void Clicar();
 
-signals:
-    void OnClick();
-
 protected:
     void paintEvent(QPaintEvent* AEvento) override;
     void AoAcionar() override;

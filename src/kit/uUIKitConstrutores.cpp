@@ -1,5 +1,6 @@
 #include "kit/uUIKitConstrutores.h"
 
+#include <QScrollArea>
 #include <QWidget>
 
 #include "kit/uUIKitEdit.h"
@@ -91,4 +92,15 @@ TUIEdit* NovoEdit(QWidget* APai, const QString& ATexto, int ALargura, TAlinhamen
     edit->resize(ALargura, edit->height());
     Encaixar(edit, APai, AAlinhamento);
     return edit;
+}
+
+QScrollArea* NovaRolagem(QWidget* APai)
+{
+    auto* rolagem = new QScrollArea(APai);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rolagem->setWidgetResizable(true);
+    rolagem->viewport()->setAutoFillBackground(false);
+    Encaixar(rolagem, APai, alCliente);
+    return rolagem;
 }

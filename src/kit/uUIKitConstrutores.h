@@ -9,6 +9,7 @@
 #include "kit/uUIKitLayout.h"
 #include "kit/uUIKitPaleta.h"
 
+class QScrollArea;
 class QWidget;
 class TUICard;
 class TUIEdit;
@@ -42,3 +43,7 @@ TUIBotao* NovoBotao(QWidget* APai, const QString& ACaption, TUIBotaoTipo ATipo, 
 
 /// A single-line edit box ALargura wide.
 TUIEdit* NovoEdit(QWidget* APai, const QString& ATexto, int ALargura, TAlinhamento AAlinhamento = alNenhum);
+
+/// A borderless area filling APai that scrolls vertically only, its content kept as wide as
+/// the area. Only the content paints: the parent shows through around it.
+QScrollArea* NovaRolagem(QWidget* APai);

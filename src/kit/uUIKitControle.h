@@ -46,6 +46,10 @@ public:
 
     bool Pressionado() const { return FPressionado; }
 
+signals:
+    /// The control acted (AoAcionar decides when: a button only while enabled).
+    void OnClick();
+
 protected:
     /// The control was activated by the mouse or the keyboard.
     virtual void AoAcionar() = 0;

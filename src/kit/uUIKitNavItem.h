@@ -17,9 +17,6 @@ public:
     bool Selecionado() const { return FSelecionado; }
     void DefinirSelecionado(bool ASelecionado);
 
-signals:
-    void OnClick();
-
 protected:
     void paintEvent(QPaintEvent* AEvento) override;
     void AoAcionar() override;

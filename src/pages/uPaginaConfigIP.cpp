@@ -532,8 +532,8 @@ void TPaginaConfigIP::PreencherDoAdaptador()
     }
     FEditado = false;
 
-    // Without the free-address finder the button would do nothing.
-    FBtnSugerir->setVisible(static_cast<bool>(Contexto().OnSugerirIP));
+    // Without the main window's free-address finder the button would do nothing.
+    FBtnSugerir->setVisible(Contexto().TemJanela());
     AoMudarPrefixo(false);
     AtualizarCartoes();
     AtualizarDnsDetalhes();
@@ -686,7 +686,7 @@ TFormularioIP TPaginaConfigIP::Formulario() const
 
 TConfigIP TPaginaConfigIP::LerConfig() const
 {
-    return ::LerConfig(Formulario());
+    return ConfigDoFormulario(Formulario());
 }
 
 void TPaginaConfigIP::AtualizarResumo()
@@ -876,9 +876,7 @@ void TPaginaConfigIP::UsarGatewayAtual()
 
 void TPaginaConfigIP::SugerirIP()
 {
-    if (!Contexto().OnSugerirIP)
-        return;
-    const QString ip = Contexto().OnSugerirIP();
+    const QString ip = Contexto().SugerirIP();
     if (ip.isEmpty())
         return;
     FEditado = true;

@@ -159,7 +159,7 @@ void TPaginaInicio::CriarCardSaude(QWidget* ALinha)
                            alEsquerda, Glifo(GlifoAtualizar));
     FBtnTestar->setObjectName(QStringLiteral("btnTestar"));
     FBtnVerDiagnostico = NovoBotao(base, Traduzir(QStringLiteral("Ver diagnóstico")), ubLink,
-                                   [this] { Diagnosticar(); }, alEsquerda);
+                                   [this] { Contexto().Diagnosticar(); }, alEsquerda);
     FBtnVerDiagnostico->setObjectName(QStringLiteral("btnVerDiagnostico"));
     DefinirMargens(FBtnVerDiagnostico, 8, 0, 0, 0);
 }
@@ -224,7 +224,7 @@ void TPaginaInicio::CriarAcoes(QWidget* AConteudo)
         {"acaoAutomatico", GlifoDesfazer, Traduzir(QStringLiteral("Voltar para IP automático")),
          Traduzir(QStringLiteral("Desfaz IP fixo e DNS manual")), [this] { VoltarParaAutomatico(); }},
         {"acaoVelocidade", GlifoVelocidade, Traduzir(QStringLiteral("Medir a velocidade")),
-         Traduzir(QStringLiteral("Download, upload e latência")), [this] { MedirVelocidade(); }},
+         Traduzir(QStringLiteral("Download, upload e latência")), [this] { Contexto().MedirVelocidade(); }},
     }};
     for (std::size_t i = 0; i < definicoes.size(); ++i)
     {
@@ -383,8 +383,8 @@ void TPaginaInicio::DesenharSaude()
     FLblSaudeSub->DefinirTexto(veredito.Subtitulo);
     FIconeSaude->DefinirGlifo(GlifoDoVeredito(veredito.Estado));
     FIconeSaude->DefinirCor(CorEstado(veredito.Estado));
-    // Nothing to open when the main window offers no diagnostics.
-    FBtnVerDiagnostico->setVisible(veredito.Testado && veredito.Estado != ueOk && Contexto().OnDiagnosticar);
+    // Nothing to open without the main window.
+    FBtnVerDiagnostico->setVisible(veredito.Testado && veredito.Estado != ueOk && Contexto().TemJanela());
     FBtnTestar->setEnabled(temAdaptador && !FTestando);
 }
 
@@ -497,22 +497,10 @@ void TPaginaInicio::AlternarIPPublico()
 void TPaginaInicio::VoltarParaAutomatico()
 {
     // Without the wizard nothing could be applied: asking would promise a change.
-    if (!Contexto().OnAplicar || !Contexto().Atual())
+    if (!Contexto().TemJanela() || !Contexto().Atual())
         return;
     if (TViewMensagens::Pergunta(Traduzir(QStringLiteral("Voltar a placa para IP e DNS automáticos (DHCP)?"))))
         Contexto().Aplicar(TConfigIP::Automatica(), QString(), false);
-}
-
-void TPaginaInicio::MedirVelocidade()
-{
-    if (Contexto().OnMedirVelocidade)
-        Contexto().OnMedirVelocidade();
-}
-
-void TPaginaInicio::Diagnosticar()
-{
-    if (Contexto().OnDiagnosticar)
-        Contexto().OnDiagnosticar();
 }
 
 void TPaginaInicio::SalvarComoPerfil()

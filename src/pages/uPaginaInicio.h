@@ -66,8 +66,6 @@ private:
     void ConcluirIPPublico(bool AObteve, const TIPInfo& AInfo);
     void AlternarIPPublico();
     void VoltarParaAutomatico();
-    void MedirVelocidade();
-    void Diagnosticar();
     void SalvarComoPerfil();
 
     TConsultaIPPublico FConsultaIP;

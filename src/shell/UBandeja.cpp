@@ -305,8 +305,8 @@ void TBandeja::MontarMenu()
     FMenu->addSeparator();
     FMenu->AdicionarItem(imSecao, Traduzir(QStringLiteral("Aplicar perfil salvo")));
 
-    // Applying needs the apply wizard; without it the entries only show what is in use.
-    const bool podeAplicar = static_cast<bool>(FContexto.OnAplicar);
+    // Applying needs the main window's wizard; without it the entries only show what is in use.
+    const bool podeAplicar = FContexto.TemJanela();
     const TPerfil* emUso = FContexto.PerfilEmUso(FPerfis);
     for (int i = 0; i < static_cast<int>(FPerfis.size()); ++i)
     {
@@ -326,12 +326,11 @@ void TBandeja::MontarMenu()
     automatico->setChecked(!emUso && atual && atual->DhcpHabilitado && !atual->DnsManual);
 
     FMenu->addSeparator();
-    if (FContexto.OnDiagnosticar)
+    if (FContexto.TemJanela())
         FMenu->AdicionarItem(imComando, Traduzir(QStringLiteral("Verificar conexão")), {}, QString(QChar(0xE9D9)),
                              [this] {
                                  FAcoes.MostrarJanela();
-                                 if (FContexto.OnDiagnosticar)
-                                     FContexto.OnDiagnosticar();
+                                 FContexto.Diagnosticar();
                              });
     FMenu->AdicionarItem(imComando, Traduzir(QStringLiteral("Abrir Talvane")), {}, QString(QChar(0xE8A7)),
                          [this] { FAcoes.MostrarJanela(); });

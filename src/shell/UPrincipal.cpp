@@ -111,7 +111,7 @@ TFPrincipal::TFPrincipal(TOpcoesPrincipal AOpcoes, QWidget* APai)
     CarregarIdiomaGuardado();
     AbrirBanco(FOpcoes.CaminhoBanco.isEmpty() ? CaminhoDoBanco() : FOpcoes.CaminhoBanco);
     FFundo = new TFormFundo(this);
-    InstalarCallbacks();
+    FContexto->DefinirJanela(*this);
     AplicarTema(false);
 
     DefinirColor(CorJanela);
@@ -170,20 +170,41 @@ void TFPrincipal::AbrirBanco(const QString& ACaminho)
     FContexto->Velocidades = std::make_unique<TRepositorioVelocidades>(FContexto->Perfis->Conexao());
 }
 
-// The diagnostics actions come with the diagnostics page; until then the context reports
-// them as absent and pages do not offer them.
-void TFPrincipal::InstalarCallbacks()
+void TFPrincipal::Navegar(TPaginaId APagina)
 {
-    FContexto->OnNavegar = [this](TPaginaId APagina) { MostrarPagina(APagina); };
-    FContexto->OnAplicar = [this](const TConfigIP& ANova, const QString& ANomePerfil, bool AApenasDns) {
-        return ExecutarAplicacao(ANova, ANomePerfil, AApenasDns);
-    };
-    FContexto->OnSugerirIP = [this] { return FOpcoes.Telas->EscolherEndereco(this, FContexto->Atual()); };
-    FContexto->OnRecarregar = [this] {
-        const TAdaptador* atual = FContexto->Atual();
-        CarregarAdaptadores(atual ? atual->Nome : QString(), true);
-    };
-    FContexto->OnPerfisMudaram = [this] { PerfisAlterados(); };
+    MostrarPagina(APagina);
+}
+
+bool TFPrincipal::Aplicar(const TConfigIP& ANova, const QString& ANomePerfil, bool AApenasDns)
+{
+    return ExecutarAplicacao(ANova, ANomePerfil, AApenasDns);
+}
+
+void TFPrincipal::Recarregar()
+{
+    const TAdaptador* atual = FContexto->Atual();
+    CarregarAdaptadores(atual ? atual->Nome : QString(), true);
+}
+
+QString TFPrincipal::SugerirIP()
+{
+    return FOpcoes.Telas->EscolherEndereco(this, FContexto->Atual());
+}
+
+// Diagnosis and the speed test both belong to the diagnostics page.
+void TFPrincipal::Diagnosticar()
+{
+    MostrarPagina(pgDiagnostico);
+}
+
+void TFPrincipal::MedirVelocidade()
+{
+    MostrarPagina(pgDiagnostico);
+}
+
+void TFPrincipal::PerfisMudaram()
+{
+    PerfisAlterados();
 }
 
 bool TFPrincipal::ExecutarAplicacao(const TConfigIP& ANova, const QString& ANomePerfil, bool AApenasDns)

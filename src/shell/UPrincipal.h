@@ -52,8 +52,9 @@ QString AssinaturaDosAdaptadores(const TListaAdaptadores& ALista);
 /// commands, theme and language; the header with the adapter selector, its state and a
 /// refresh button; the page area. It owns the context, keeps the adapters fresh (a
 /// 5-second watch that notifies the pages only when something they show changed), the
-/// tray icon, and rebuilds the pages when the theme or the language changes.
-class TFPrincipal : public TUIPainel
+/// tray icon, and rebuilds the pages when the theme or the language changes. The pages
+/// reach its services through the context only.
+class TFPrincipal : public TUIPainel, public IJanelaPrincipal
 {
     Q_OBJECT
 
@@ -110,8 +111,16 @@ protected:
     bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
 
 private:
+    // What the pages ask through the context.
+    void Navegar(TPaginaId APagina) override;
+    bool Aplicar(const TConfigIP& ANova, const QString& ANomePerfil, bool AApenasDns) override;
+    void Recarregar() override;
+    QString SugerirIP() override;
+    void Diagnosticar() override;
+    void MedirVelocidade() override;
+    void PerfisMudaram() override;
+
     void AbrirBanco(const QString& ACaminho);
-    void InstalarCallbacks();
     void ConstruirNavegacao();
     void ConstruirPainelTema(QWidget* ASidebar);
     void ConstruirPainelIdioma(QWidget* ASidebar);

@@ -5,7 +5,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QScrollArea>
-#include <QScrollBar>
 
 #include "base/uTraducao.h"
 #include "kit/uUIKit.h"
@@ -114,15 +113,8 @@ void TFSobre::CriarFaixa()
 
 void TFSobre::CriarConteudo()
 {
-    auto* rolagem = new QScrollArea(this);
+    QScrollArea* rolagem = NovaRolagem(this);
     rolagem->setObjectName(QStringLiteral("rolagemSobre"));
-    rolagem->setFrameShape(QFrame::NoFrame);
-    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rolagem->setWidgetResizable(true);
-    rolagem->viewport()->setAutoFillBackground(false);
-    rolagem->verticalScrollBar()->setTracking(true);
-    DefinirAlinhamento(rolagem, alCliente);
-    InserirNaOrdem(rolagem, this);
 
     auto* conteudo = new TUIPainel;
     conteudo->DefinirColor(CorFundo);

@@ -4,7 +4,6 @@
 
 #include <QEvent>
 #include <QScrollArea>
-#include <QScrollBar>
 
 #include "kit/uUIKit.h"
 
@@ -41,18 +40,8 @@ void TPagina::Montar(QWidget* AParent)
 
 QScrollArea* TPagina::CriarRolagem(QWidget* AParent)
 {
-    auto* rolagem = new QScrollArea(AParent);
+    QScrollArea* rolagem = NovaRolagem(AParent);
     rolagem->setObjectName(QStringLiteral("rolagemPagina"));
-    rolagem->setFrameShape(QFrame::NoFrame);
-    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rolagem->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    rolagem->setWidgetResizable(true);
-    // The viewport shows the parent through it; the content panel paints itself.
-    rolagem->viewport()->setAutoFillBackground(false);
-    rolagem->setAutoFillBackground(false);
-    rolagem->verticalScrollBar()->setTracking(true);
-    DefinirAlinhamento(rolagem, alCliente);
-    InserirNaOrdem(rolagem, AParent);
     return rolagem;
 }
 

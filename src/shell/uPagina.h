@@ -43,7 +43,7 @@ protected:
     /// A scroll area filling AParent with a content panel inside (top-aligned, height of its
     /// content, CorFundo, padding 24/16/24/16); returns the panel for the page's content.
     TUIPainel* CriarConteudo(QWidget* AParent);
-    /// A borderless, vertically scrolling area filling AParent, in AParent's colour.
+    /// The page's scroll area filling AParent (NovaRolagem), in AParent's colour.
     QScrollArea* CriarRolagem(QWidget* AParent);
     /// The page header at the top of AParent: title, description (may be empty) and an area
     /// on the right for the page's action buttons. The header grows when the description

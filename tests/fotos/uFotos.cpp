@@ -29,6 +29,7 @@
 
 #include "base/uServico.h"
 #include "../gui/uAdaptadoresFalsos.h"
+#include "../support/uJanelaFalsa.h"
 #include "base/uTraducao.h"
 #include "dialogs/UAplicar.h"
 #include "dialogs/USugerirIP.h"
@@ -330,7 +331,9 @@ void FotografarInicio(TFotografo& AFotografo, const QString& AArquivos, bool AEs
         std::make_unique<TRepositorioPerfis>(QDir(AArquivos).filePath(QStringLiteral("inicio-%1.sdb").arg(ASufixo)));
     contexto.DefinirAdaptadores(AdaptadoresDaCasa(), QStringLiteral("Cabo"));
     SalvarPerfis(contexto);
-    contexto.OnDiagnosticar = [] {};
+    // With a main window behind it the page offers to open the diagnosis.
+    TJanelaFalsa principal;
+    contexto.DefinirJanela(principal);
     auto sondas = std::make_shared<TSondasComFalha>();
     TServico<ISondas>::Instalar(sondas);
 
@@ -393,7 +396,9 @@ void FotografarConfigIP(TFotografo& AFotografo, const QString& AArquivos, bool A
     DefinirModoEscuroApp(AEscuro);
     TContexto contexto(QDir(AArquivos).filePath(QStringLiteral("configurar-ip-%1.ini").arg(ASufixo)));
     contexto.DefinirAdaptadores(AdaptadoresDaCasa(), QStringLiteral("Cabo"));
-    contexto.OnSugerirIP = [] { return QStringLiteral("192.168.0.201"); };
+    TJanelaFalsa principal;
+    principal.Sugestao = QStringLiteral("192.168.0.201");
+    contexto.DefinirJanela(principal);
 
     TUIPainel janela;
     janela.DefinirColor(CorFundo);
@@ -640,7 +645,6 @@ bool FotografarAssistente(TFotografo& AFotografo, const QString& AArquivos, bool
     contexto.Perfis =
         std::make_unique<TRepositorioPerfis>(QDir(AArquivos).filePath(QStringLiteral("assistente-%1.sdb").arg(ASufixo)));
     contexto.DefinirAdaptadores(AdaptadoresDaCasa(), placa.Nome);
-    contexto.OnNavegar = [](TPaginaId) {};
     auto aplicacao = std::make_shared<TAplicacaoFotos>();
     aplicacao->Inventario = inventario;
     aplicacao->Inicial = placa;

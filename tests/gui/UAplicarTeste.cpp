@@ -13,6 +13,7 @@
 #include "dialogs/UAplicar.h"
 #include "kit/uUIKit.h"
 #include "uImpressaoQt.h"
+#include "uJanelaFalsa.h"
 #include "uSondasFalsas.h"
 
 using ::testing::_;
@@ -155,7 +156,7 @@ protected:
         TServico<IInventarioAdaptadores>::Instalar(FInventario);
         FContexto.Perfis = std::make_unique<TRepositorioPerfis>(FPasta.filePath("db.sdb"));
         FContexto.DefinirAdaptadores({PlacaInicial()}, "Ethernet");
-        FContexto.OnNavegar = [this](TPaginaId APagina) { FNavegouPara = APagina; };
+        FContexto.DefinirJanela(FJanela);
 
         ON_CALL(*FSondas, EcoIPv4(_, _, _)).WillByDefault([](const QString& AIP, uint32_t, uint8_t) {
             return Eco(AIP, 2);
@@ -206,11 +207,11 @@ protected:
     }
 
     QTemporaryDir FPasta;
+    TJanelaFalsa FJanela;
     TContexto FContexto{FPasta.filePath("config.ini")};
     std::shared_ptr<TInventarioUnico> FInventario = std::make_shared<TInventarioUnico>();
     std::shared_ptr<TOperacaoFalsa> FOperacao = std::make_shared<TOperacaoFalsa>();
     TSondasInstaladas<NiceMock<TSondasFalsas>> FSondas;
-    std::optional<TPaginaId> FNavegouPara;
 };
 
 } // namespace
@@ -380,7 +381,7 @@ TEST_F(Assistente, DnsSecundarioMudoOfereceTrocarNaPaginaDeDns)
     QTest::mouseClick(trocar, Qt::LeftButton);
     EXPECT_FALSE(janela->isVisible());
     EXPECT_EQ(janela->result(), QDialog::Accepted);
-    EXPECT_EQ(FNavegouPara, pgDns);
+    EXPECT_EQ(FJanela.Navegacoes, std::vector<TPaginaId>{pgDns});
 }
 
 TEST_F(Assistente, RoteadorMudoDizQueHaUmProblema)

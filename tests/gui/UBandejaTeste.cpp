@@ -11,6 +11,7 @@
 #include "shell/USplash.h"
 #include "uAdaptadoresFalsos.h"
 #include "uImpressaoQt.h"
+#include "uJanelaFalsa.h"
 
 namespace
 {
@@ -95,6 +96,7 @@ protected:
     }
 
     QTemporaryDir FPasta;
+    TJanelaFalsa FJanela;
     std::unique_ptr<TContexto> FContexto;
     std::unique_ptr<TBandeja> FBandeja;
     int FMostrada = 0;
@@ -206,45 +208,48 @@ TEST_F(BandejaTeste, AplicarUmPerfilMarcaOUsoSoQuandoDeuCerto)
 {
     Placa(AdaptadorFalso(QStringLiteral("Cabo"), 2, QStringLiteral("192.168.0.20")));
     SalvarPerfil(QStringLiteral("Escritório"), Fixa(QStringLiteral("192.168.0.50")));
-    std::vector<TConfigIP> aplicadas;
-    bool resultado = false;
-    FContexto->OnAplicar = [&](const TConfigIP& ANova, const QString& ANomePerfil, bool AApenasDns) {
-        EXPECT_TRUE(ANomePerfil.isEmpty());
-        EXPECT_FALSE(AApenasDns);
-        aplicadas.push_back(ANova);
-        return resultado;
-    };
+    Entradas();
+    EXPECT_FALSE(Acao(QStringLiteral("Escritório"))->isEnabled()) << "without the main window nothing applies";
+    FContexto->DefinirJanela(FJanela);
 
     Entradas();
     QAction* escritorio = Acao(QStringLiteral("Escritório"));
     ASSERT_TRUE(escritorio->isEnabled());
     escritorio->trigger();
-    ASSERT_EQ(aplicadas.size(), 1u);
-    EXPECT_TRUE(aplicadas.back().Igual(Fixa(QStringLiteral("192.168.0.50"))));
+    ASSERT_EQ(FJanela.Aplicacoes.size(), 1u);
+    EXPECT_TRUE(FJanela.Aplicacoes.back().Config.Igual(Fixa(QStringLiteral("192.168.0.50"))));
     EXPECT_EQ(FMostrada, 1);
     EXPECT_FALSE(FContexto->Perfis->Listar().front().UltimoUso.isValid());
     EXPECT_EQ(FPerfisAlterados, 0);
 
-    resultado = true;
+    FJanela.Aplicou = true;
     Entradas();
     Acao(QStringLiteral("Escritório"))->trigger();
     EXPECT_TRUE(FContexto->Perfis->Listar().front().UltimoUso.isValid());
     EXPECT_EQ(FPerfisAlterados, 1);
 
     Acao(QStringLiteral("Automático (DHCP)"))->trigger();
-    ASSERT_EQ(aplicadas.size(), 3u);
-    EXPECT_TRUE(aplicadas.back().Igual(TConfigIP::Automatica()));
+    ASSERT_EQ(FJanela.Aplicacoes.size(), 3u);
+    EXPECT_TRUE(FJanela.Aplicacoes.back().Config.Igual(TConfigIP::Automatica()));
+    for (const TJanelaFalsa::TAplicacao& aplicacao : FJanela.Aplicacoes)
+    {
+        EXPECT_TRUE(aplicacao.NomePerfil.isEmpty());
+        EXPECT_FALSE(aplicacao.ApenasDns);
+    }
 }
 
 TEST_F(BandejaTeste, ComandosVerificarAbrirESair)
 {
     Placa(AdaptadorFalso(QStringLiteral("Cabo"), 2, QStringLiteral("192.168.0.20")));
-    int diagnosticos = 0;
-    FContexto->OnDiagnosticar = [&] { ++diagnosticos; };
     Entradas();
-    Acao(QStringLiteral("Verificar conexão"))->trigger();
+    EXPECT_EQ(Acao(QStringLiteral("Verificar conexão")), nullptr) << "without the main window nothing to open";
+    FContexto->DefinirJanela(FJanela);
+    Entradas();
+    QAction* verificar = Acao(QStringLiteral("Verificar conexão"));
+    ASSERT_NE(verificar, nullptr);
+    verificar->trigger();
     EXPECT_EQ(FMostrada, 1);
-    EXPECT_EQ(diagnosticos, 1);
+    EXPECT_EQ(FJanela.Diagnosticos, 1);
     Acao(QStringLiteral("Abrir Talvane"))->trigger();
     EXPECT_EQ(FMostrada, 2);
     Acao(QStringLiteral("Sair"))->trigger();

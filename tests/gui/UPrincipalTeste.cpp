@@ -518,6 +518,30 @@ TEST_F(PrincipalTeste, BancoDanificadoNaoDerrubaEDizQualArquivo)
     EXPECT_EQ(QFile(Arquivo(QStringLiteral("db.sdb"))).size(), 4096) << "the file is left as it was";
 }
 
+TEST_F(PrincipalTeste, DiagnosticoEVelocidadeLevamAPaginaDeDiagnostico)
+{
+    Abrir();
+    TContexto& contexto = FJanela->Contexto();
+    TBandeja* bandeja = FJanela->Bandeja();
+    const std::vector<std::pair<const char*, std::function<void()>>> caminhos{
+        {"diagnosticar", [&] { contexto.Diagnosticar(); }},
+        {"medir a velocidade", [&] { contexto.MedirVelocidade(); }},
+        {"verificar conexão na bandeja",
+         [&] {
+             bandeja->MontarMenu();
+             for (QAction* acao : bandeja->Menu()->actions())
+                 if (acao->text() == QStringLiteral("Verificar conexão"))
+                     acao->trigger();
+         }},
+    };
+    for (const auto& [descricao, seguir] : caminhos)
+    {
+        FJanela->MostrarPagina(pgInicio);
+        seguir();
+        EXPECT_EQ(FJanela->PaginaAtiva(), pgDiagnostico) << descricao;
+    }
+}
+
 TEST_F(PrincipalTeste, PerfisAlteradosAvisaTodasAsPaginas)
 {
     Abrir();

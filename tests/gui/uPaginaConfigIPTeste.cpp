@@ -17,6 +17,7 @@
 #include "kit/uUIKit.h"
 #include "pages/uPaginaConfigIP.h"
 #include "uImpressaoQt.h"
+#include "uJanelaFalsa.h"
 #include "uSondasFalsas.h"
 
 using ::testing::_;
@@ -211,13 +212,6 @@ TAdaptador Escritorio()
     return placa;
 }
 
-struct TChamadaAplicar
-{
-    TConfigIP Config;
-    QString NomePerfil;
-    bool ApenasDns = true;
-};
-
 class PaginaConfigIP : public ::testing::Test
 {
 protected:
@@ -227,14 +221,8 @@ protected:
         ON_CALL(*FSondas, ObterMAC(_)).WillByDefault(Invoke(&FRede, &TRoteiroRede::ObterMAC));
         ON_CALL(*FSondas, EcoIPv4(_, _, _)).WillByDefault(Invoke(&FRede, &TRoteiroRede::EcoIPv4));
         ON_CALL(*FSondas, ConsultarDns(_, _, _)).WillByDefault(Invoke(&FRede, &TRoteiroRede::ConsultarDns));
-        FContexto = std::make_unique<TContexto>(FPasta.filePath(QStringLiteral("talvane.ini")));
-        FContexto->OnAplicar = [this](const TConfigIP& ANova, const QString& ANome, bool AApenasDns) {
-            FAplicados.push_back({ANova, ANome, AApenasDns});
-            if (FAoAplicar)
-                FAoAplicar();
-            return FResultadoAplicar;
-        };
-        FContexto->OnNavegar = [this](TPaginaId APagina) { FNavegacoes.push_back(APagina); };
+        FContexto = NovoContexto();
+        FContexto->DefinirJanela(FJanela);
         FArea.resize(1000, 700);
         FArea.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&FArea));
@@ -245,6 +233,11 @@ protected:
         FRede.Soltar();
         FPagina.reset();
         Concluir();
+    }
+
+    std::unique_ptr<TContexto> NovoContexto() const
+    {
+        return std::make_unique<TContexto>(FPasta.filePath(QStringLiteral("talvane.ini")));
     }
 
     void Placas(TListaAdaptadores ALista, const QString& ASelecionada = {})
@@ -319,14 +312,11 @@ protected:
     TSondasInstaladas<NiceMock<TSondasFalsas>> FSondas;
     TRoteiroRede FRede;
     QTemporaryDir FPasta;
+    TJanelaFalsa FJanela;
     std::unique_ptr<TContexto> FContexto;
     TUIPainel FArea;
     std::unique_ptr<TPaginaConfigIP> FPagina;
     TEsperaManual* FEspera = nullptr;
-    std::vector<TChamadaAplicar> FAplicados;
-    std::function<void()> FAoAplicar;
-    bool FResultadoAplicar = false;
-    std::vector<TPaginaId> FNavegacoes;
 };
 
 TEST_F(PaginaConfigIP, PlacaAutomaticaMostraNadaAPreencherENadaASalvar)
@@ -643,10 +633,10 @@ TEST_F(PaginaConfigIP, FormularioIgualSoAplicaParaSalvarUmPerfilComNome)
     Digitar("edtPerfil", QStringLiteral("  Casa "));
     ASSERT_TRUE(Aplicar()->isEnabled());
     QTest::mouseClick(Aplicar(), Qt::LeftButton);
-    ASSERT_EQ(FAplicados.size(), 1u);
-    EXPECT_TRUE(FAplicados.at(0).Config.Igual(Cabo().Config()));
-    EXPECT_EQ(FAplicados.at(0).NomePerfil, QStringLiteral("Casa"));
-    EXPECT_FALSE(FAplicados.at(0).ApenasDns);
+    ASSERT_EQ(FJanela.Aplicacoes.size(), 1u);
+    EXPECT_TRUE(FJanela.Aplicacoes.at(0).Config.Igual(Cabo().Config()));
+    EXPECT_EQ(FJanela.Aplicacoes.at(0).NomePerfil, QStringLiteral("Casa"));
+    EXPECT_FALSE(FJanela.Aplicacoes.at(0).ApenasDns);
 }
 
 TEST_F(PaginaConfigIP, AplicarEntregaAConfiguracaoDoFormulario)
@@ -664,8 +654,8 @@ TEST_F(PaginaConfigIP, AplicarEntregaAConfiguracaoDoFormulario)
                                      QStringLiteral("* DNS\nDo roteador  →  Roteador")}));
 
     QTest::mouseClick(Aplicar(), Qt::LeftButton);
-    ASSERT_EQ(FAplicados.size(), 1u);
-    const TConfigIP& config = FAplicados.at(0).Config;
+    ASSERT_EQ(FJanela.Aplicacoes.size(), 1u);
+    const TConfigIP& config = FJanela.Aplicacoes.at(0).Config;
     EXPECT_EQ(config.Modo, miManual);
     EXPECT_EQ(config.IP, QStringLiteral("192.168.0.50"));
     EXPECT_EQ(config.Mascara, QStringLiteral("255.255.255.0"));
@@ -673,14 +663,14 @@ TEST_F(PaginaConfigIP, AplicarEntregaAConfiguracaoDoFormulario)
     EXPECT_FALSE(config.DnsAutomatico);
     EXPECT_EQ(config.Dns1, QStringLiteral("192.168.0.1"));
     EXPECT_TRUE(config.Dns2.isEmpty());
-    EXPECT_TRUE(FAplicados.at(0).NomePerfil.isEmpty()) << "the box is not ticked";
-    EXPECT_FALSE(FAplicados.at(0).ApenasDns);
+    EXPECT_TRUE(FJanela.Aplicacoes.at(0).NomePerfil.isEmpty()) << "the box is not ticked";
+    EXPECT_FALSE(FJanela.Aplicacoes.at(0).ApenasDns);
     // Nothing was applied: the edits stay for another try.
     EXPECT_EQ(Edit("edtIP")->text(), QStringLiteral(" 192.168.0.50 "));
 
     // Applied: the main window has read the adapters again; the form follows the adapter.
-    FResultadoAplicar = true;
-    FAoAplicar = [this] {
+    FJanela.Aplicou = true;
+    FJanela.AoAplicar = [this] {
         TAdaptador fixo = Cabo();
         fixo.DhcpHabilitado = false;
         fixo.IPs = {QStringLiteral("192.168.0.50")};
@@ -689,9 +679,9 @@ TEST_F(PaginaConfigIP, AplicarEntregaAConfiguracaoDoFormulario)
     };
     EscolherDns(QStringLiteral("Google"));
     QTest::mouseClick(Aplicar(), Qt::LeftButton);
-    ASSERT_EQ(FAplicados.size(), 2u);
-    EXPECT_EQ(FAplicados.at(1).Config.Dns1, QStringLiteral("8.8.8.8"));
-    EXPECT_EQ(FAplicados.at(1).Config.Dns2, QStringLiteral("8.8.4.4"));
+    ASSERT_EQ(FJanela.Aplicacoes.size(), 2u);
+    EXPECT_EQ(FJanela.Aplicacoes.at(1).Config.Dns1, QStringLiteral("8.8.8.8"));
+    EXPECT_EQ(FJanela.Aplicacoes.at(1).Config.Dns2, QStringLiteral("8.8.4.4"));
     Concluir();
     EXPECT_EQ(Edit("edtIP")->text(), QStringLiteral("192.168.0.50"));
     EXPECT_EQ(Lista("cbbDns")->currentText(), QStringLiteral("Personalizado…")) << "the adapter's DNS now";
@@ -735,16 +725,13 @@ TEST_F(PaginaConfigIP, SemPlacaNadaPodeSerAplicadoNemVerificado)
 
 TEST_F(PaginaConfigIP, SugerirIPLivreSoComOLocalizador)
 {
+    // First over a context that no main window serves.
+    FContexto = NovoContexto();
     Placas({Cabo()});
     Abrir();
     EXPECT_FALSE(Visivel("btnSugerirIP")) << "without the finder the button would do nothing";
 
-    QString sugestao;
-    int chamadas = 0;
-    FContexto->OnSugerirIP = [&] {
-        ++chamadas;
-        return sugestao;
-    };
+    FContexto->DefinirJanela(FJanela);
     FPagina->AoMostrar();
     Manual();
     ASSERT_TRUE(Visivel("btnSugerirIP"));
@@ -752,17 +739,17 @@ TEST_F(PaginaConfigIP, SugerirIPLivreSoComOLocalizador)
 
     TUIBotao* sugerir = Achar<TUIBotao>("btnSugerirIP");
     sugerir->Clicar();
-    EXPECT_EQ(chamadas, 1);
+    EXPECT_EQ(FJanela.Sugestoes, 1);
     EXPECT_EQ(Edit("edtIP")->text(), QStringLiteral("192.168.0.20")) << "an empty answer changes nothing";
     EXPECT_TRUE(Edit("edtGateway")->text().isEmpty());
 
-    sugestao = QStringLiteral("192.168.0.201");
+    FJanela.Sugestao = QStringLiteral("192.168.0.201");
     sugerir->Clicar();
-    EXPECT_EQ(Edit("edtIP")->text(), sugestao);
+    EXPECT_EQ(Edit("edtIP")->text(), FJanela.Sugestao);
     EXPECT_EQ(Edit("edtGateway")->text(), QStringLiteral("192.168.0.1")) << "the empty router is filled in";
     EXPECT_EQ(Linha("lblIPStatus"), QStringLiteral("Verificando se o IP está livre…"));
     Pausa();
-    EXPECT_EQ(FRede.Arps().last(), sugestao);
+    EXPECT_EQ(FRede.Arps().last(), FJanela.Sugestao);
 }
 
 TEST_F(PaginaConfigIP, TempoDoDnsMedidoUmaVezPorServidor)
@@ -804,7 +791,7 @@ TEST_F(PaginaConfigIP, BotoesQueLevamAOutrosLugares)
 
     Achar<TUIBotao>("btnCompararDns")->Clicar();
     Achar<TUIBotao>("btnDescartar")->Clicar();
-    EXPECT_EQ(FNavegacoes, (std::vector<TPaginaId>{pgDns, pgInicio}));
+    EXPECT_EQ(FJanela.Navegacoes, (std::vector<TPaginaId>{pgDns, pgInicio}));
     EXPECT_TRUE(Achar<TUIOpcao>("opcAuto")->Marcado()) << "discarded: back to the adapter";
     EXPECT_EQ(Edit("edtIP")->text(), QStringLiteral("192.168.0.20"));
 }

@@ -20,6 +20,7 @@
 #include "pages/uPaginaInicio.h"
 #include "uAdaptadoresFalsos.h"
 #include "uImpressaoQt.h"
+#include "uJanelaFalsa.h"
 #include "uRelogioFalso.h"
 #include "uSondasFalsas.h"
 
@@ -202,6 +203,7 @@ protected:
 
     QTemporaryDir FPasta;
     TSondasInstaladas<NiceMock<TSondasFalsas>> FSondas;
+    TJanelaFalsa FJanela;
     std::unique_ptr<TContexto> FContexto;
     TUIPainel FArea;
     std::vector<std::unique_ptr<TPaginaInicio>> FPaginas;
@@ -284,8 +286,7 @@ TEST_F(PaginaInicio, ProblemasDizemOPrimeiroElo)
         {"placa desconectada", [](NiceMock<TSondasFalsas>&, TAdaptador& APlaca) { APlaca.Conectado = false; },
          QStringLiteral("A placa está desconectada"), ueFalha, 0xE711},
     };
-    int diagnosticos = 0;
-    FContexto->OnDiagnosticar = [&diagnosticos] { ++diagnosticos; };
+    FContexto->DefinirJanela(FJanela);
     for (const TCasoProblema& caso : casos)
     {
         SCOPED_TRACE(caso.Nome);
@@ -301,24 +302,25 @@ TEST_F(PaginaInicio, ProblemasDizemOPrimeiroElo)
         EXPECT_EQ(Achar<TUIGlifo>(pagina, "iconeSaude")->Glifo(), QString(QChar(caso.Glifo)));
         auto* ver = Achar<TUIBotao>(pagina, "btnVerDiagnostico");
         ASSERT_TRUE(ver->isVisible());
-        const int antes = diagnosticos;
+        const int antes = FJanela.Diagnosticos;
         QTest::mouseClick(ver, Qt::LeftButton);
-        EXPECT_EQ(diagnosticos, antes + 1);
+        EXPECT_EQ(FJanela.Diagnosticos, antes + 1);
         FPaginas.clear();
     }
 
-    // With no diagnostics to open, nothing is offered.
-    FContexto->OnDiagnosticar = nullptr;
-    TPaginaInicio* pagina = Abrir();
+    // Without the main window there is nothing to open, so nothing is offered.
+    std::unique_ptr<TContexto> semJanela = NovoContexto();
+    semJanela->DefinirAdaptadores({AdaptadorFalso(QStringLiteral("Cabo"), 2, QStringLiteral("192.168.0.20"))}, {});
+    TPaginaInicio* pagina = Abrir(semJanela.get());
     RedeSaudavel();
     ON_CALL(*FSondas, ConsultarDns(_, _, _)).WillByDefault(Return(TResultadoTempo{false, -1}));
-    DefinirPlaca(AdaptadorFalso(QStringLiteral("Cabo"), 2, QStringLiteral("192.168.0.20")));
     MostrarETestar(pagina);
     EXPECT_EQ(Texto(pagina, "lblSaude"), QStringLiteral("A internet funciona, mas o DNS não responde"));
     EXPECT_FALSE(Achar<TUIBotao>(pagina, "btnVerDiagnostico")->isVisible());
     auto* lista = Achar<TUIListaResultados>(pagina, "listaSaude");
     EXPECT_EQ(lista->Item(1)->Estado, ueFalha);
     EXPECT_EQ(lista->Item(1)->Valor, QStringLiteral("falhou"));
+    FPaginas.clear();
 }
 
 TEST_F(PaginaInicio, SemPlacaDeRede)
@@ -455,44 +457,32 @@ TEST_F(PaginaInicio, IPPublicoSemResposta)
 
 TEST_F(PaginaInicio, AcoesRapidasChamamOContexto)
 {
-    QList<TPaginaId> navegacoes;
-    FContexto->OnNavegar = [&navegacoes](TPaginaId APagina) { navegacoes << APagina; };
-    int medicoes = 0;
-    FContexto->OnMedirVelocidade = [&medicoes] { ++medicoes; };
-    QList<TConfigIP> aplicadas;
-    QStringList nomes;
-    QList<bool> apenasDns;
     TPaginaInicio* pagina = Abrir();
     {
-        // Without the apply wizard nothing asks and nothing is applied.
+        // Without the main window's wizard nothing asks and nothing is applied.
         TRoteiroModais modais;
         QTest::mouseClick(Achar<TUIAcao>(pagina, "acaoAutomatico"), Qt::LeftButton);
         QTest::qWait(30);
     }
-    FContexto->OnAplicar = [&](const TConfigIP& ANova, const QString& ANome, bool AApenasDns) {
-        aplicadas << ANova;
-        nomes << ANome;
-        apenasDns << AApenasDns;
-        return true;
-    };
+    FContexto->DefinirJanela(FJanela);
 
     QTest::mouseClick(Achar<TUIAcao>(pagina, "acaoPerfis"), Qt::LeftButton);
     QTest::mouseClick(Achar<TUIAcao>(pagina, "acaoDns"), Qt::LeftButton);
     QTest::mouseClick(Achar<TUIBotao>(pagina, "btnAlterarConfig"), Qt::LeftButton);
     QTest::mouseClick(Achar<TUIAcao>(pagina, "acaoVelocidade"), Qt::LeftButton);
-    EXPECT_EQ(navegacoes, (QList<TPaginaId>{pgPerfis, pgDns, pgConfigIP}));
-    EXPECT_EQ(medicoes, 1);
+    EXPECT_EQ(FJanela.Navegacoes, (std::vector<TPaginaId>{pgPerfis, pgDns, pgConfigIP}));
+    EXPECT_EQ(FJanela.Medicoes, 1);
 
     TRoteiroModais modais;
     modais.Clicar("botaoNao");
     modais.Clicar("botaoSim");
     QTest::mouseClick(Achar<TUIAcao>(pagina, "acaoAutomatico"), Qt::LeftButton);
-    EXPECT_TRUE(aplicadas.isEmpty()) << "\"Não\" applies nothing";
+    EXPECT_TRUE(FJanela.Aplicacoes.empty()) << "\"Não\" applies nothing";
     QTest::mouseClick(Achar<TUIAcao>(pagina, "acaoAutomatico"), Qt::LeftButton);
-    ASSERT_EQ(aplicadas.size(), 1);
-    EXPECT_TRUE(aplicadas[0].Igual(TConfigIP::Automatica()));
-    EXPECT_EQ(nomes, QStringList{QString()});
-    EXPECT_EQ(apenasDns, QList<bool>{false});
+    ASSERT_EQ(FJanela.Aplicacoes.size(), 1u);
+    EXPECT_TRUE(FJanela.Aplicacoes[0].Config.Igual(TConfigIP::Automatica()));
+    EXPECT_EQ(FJanela.Aplicacoes[0].NomePerfil, QString());
+    EXPECT_FALSE(FJanela.Aplicacoes[0].ApenasDns);
     EXPECT_EQ(modais.Textos.value(0), QStringLiteral("Voltar a placa para IP e DNS automáticos (DHCP)?"));
 }
 
@@ -549,8 +539,7 @@ TEST_F(PaginaInicio, DetalheDosPerfisMostraOsTresMaisRecentes)
 
 TEST_F(PaginaInicio, SalvarComoPerfil)
 {
-    int avisos = 0;
-    FContexto->OnPerfisMudaram = [&avisos] { ++avisos; };
+    FContexto->DefinirJanela(FJanela);
     TAdaptador wifi = AdaptadorFalso(QStringLiteral("Wi-Fi"), 3, QStringLiteral("10.0.0.40"), true, false);
     wifi.Tipo = TipoWiFi;
     DefinirPlaca(wifi);
@@ -570,7 +559,7 @@ TEST_F(PaginaInicio, SalvarComoPerfil)
     EXPECT_EQ(perfis[0].Icone, QStringLiteral("wifi"));
     EXPECT_FALSE(perfis[0].UltimoUso.isValid());
     EXPECT_TRUE(perfis[0].Config.Igual(wifi.Config()));
-    EXPECT_EQ(avisos, 1);
+    EXPECT_EQ(FJanela.AvisosDePerfis, 1);
 
     // Cancel, and a blank name, stop without a word.
     {
@@ -592,7 +581,7 @@ TEST_F(PaginaInicio, SalvarComoPerfil)
         EXPECT_EQ(modais.Textos, QStringList{QStringLiteral("Já existe um perfil chamado \"CASA DA PRAIA\". Substituir?")});
     }
     EXPECT_EQ(FContexto->Perfis->Listar().at(0).Icone, QStringLiteral("wifi"));
-    EXPECT_EQ(avisos, 1);
+    EXPECT_EQ(FJanela.AvisosDePerfis, 1);
     {
         TRoteiroModais modais;
         modais.Digitar(QStringLiteral("CASA DA PRAIA"));
@@ -604,7 +593,7 @@ TEST_F(PaginaInicio, SalvarComoPerfil)
     ASSERT_EQ(perfis.size(), 1u);
     EXPECT_EQ(perfis[0].Icone, QStringLiteral("cabo"));
     EXPECT_EQ(perfis[0].Config.Modo, miAutomatico);
-    EXPECT_EQ(avisos, 2);
+    EXPECT_EQ(FJanela.AvisosDePerfis, 2);
 }
 
 } // namespace

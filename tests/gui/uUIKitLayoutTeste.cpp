@@ -138,6 +138,27 @@ TEST_F(LayoutTeste, LarguraAutomaticaSomaOsFilhosDosLados)
     EXPECT_EQ(area->x() + area->width(), 400);
 }
 
+TEST_F(LayoutTeste, RolagemPreencheOPaiSemMolduraERolaSoNaVertical)
+{
+    QScrollArea* rolagem = NovaRolagem(&FJanela);
+    auto* conteudo = new TUIPainel;
+    DefinirAlinhamento(conteudo, alTopo);
+    DefinirAutoTamanho(conteudo, true);
+    rolagem->setWidget(conteudo);
+    Painel(conteudo, alTopo, 2000, "Alto");
+    Dispor();
+
+    EXPECT_EQ(rolagem->geometry(), FJanela.rect());
+    EXPECT_EQ(rolagem->frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(rolagem->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(rolagem->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_TRUE(rolagem->verticalScrollBar()->hasTracking()) << "the content follows the dragged thumb";
+    EXPECT_GT(rolagem->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(conteudo->width(), rolagem->viewport()->width());
+    EXPECT_FALSE(rolagem->autoFillBackground());
+    EXPECT_FALSE(rolagem->viewport()->autoFillBackground()) << "the parent shows through";
+}
+
 TEST(RodaTeste, UmEntalheRolaAAreaSobOCursorEmSessentaPixels)
 {
     TUIPainel janela;

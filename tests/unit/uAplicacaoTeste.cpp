@@ -84,7 +84,7 @@ protected:
 
     std::vector<TLinhaRevisao> Revisao(const TAdaptador& APlaca, const TConfigIP& ANova, bool AApenasDns = false)
     {
-        return MontarRevisao(APlaca.Config(), ANova, AApenasDns, APlaca, FContexto);
+        return LinhasDaRevisao(APlaca.Config(), ANova, AApenasDns, APlaca, FContexto);
     }
 
     QTemporaryDir FPasta;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "uImpressaoQt.h"
+#include "uJanelaFalsa.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include <QTemporaryDir>
 
@@ -59,19 +64,46 @@ TEST_F(Contexto, SelecionaPeloNomeEmQualquerCaixaSenaoOPrimeiro)
     EXPECT_EQ(FContexto.Atual(), nullptr);
 }
 
-TEST_F(Contexto, ChamadasSemCallbackNaoFazemNada)
+TEST_F(Contexto, SemJanelaOsServicosNaoFazemNadaEComElaChegamAEla)
 {
+    EXPECT_FALSE(FContexto.TemJanela());
     EXPECT_FALSE(FContexto.Aplicar(TConfigIP::Automatica(), "", false));
+    EXPECT_TRUE(FContexto.SugerirIP().isEmpty());
     FContexto.Navegar(pgDns);
     FContexto.Recarregar();
+    FContexto.Diagnosticar();
+    FContexto.MedirVelocidade();
     FContexto.PerfisMudaram();
 
-    TPaginaId pagina = pgInicio;
-    FContexto.OnNavegar = [&](TPaginaId APagina) { pagina = APagina; };
-    FContexto.OnAplicar = [](const TConfigIP&, const QString& ANome, bool) { return ANome == "Casa"; };
+    TJanelaFalsa janela;
+    janela.Sugestao = "192.168.0.201";
+    FContexto.DefinirJanela(janela);
+    EXPECT_TRUE(FContexto.TemJanela());
     FContexto.Navegar(pgDns);
-    EXPECT_EQ(pagina, pgDns);
-    EXPECT_TRUE(FContexto.Aplicar(TConfigIP::Automatica(), "Casa", false));
+    EXPECT_EQ(janela.Navegacoes, std::vector<TPaginaId>{pgDns});
+    EXPECT_FALSE(FContexto.Aplicar(TConfigIP::Automatica(), "", false));
+    janela.Aplicou = true;
+    const TConfigIP fixa = Fixa("192.168.0.50", "8.8.8.8", "");
+    EXPECT_TRUE(FContexto.Aplicar(fixa, "Casa", true));
+    ASSERT_EQ(janela.Aplicacoes.size(), 2u);
+    EXPECT_TRUE(janela.Aplicacoes[1].Config.Igual(fixa));
+    EXPECT_EQ(janela.Aplicacoes[1].NomePerfil, "Casa");
+    EXPECT_TRUE(janela.Aplicacoes[1].ApenasDns);
+    EXPECT_EQ(FContexto.SugerirIP(), "192.168.0.201");
+
+    const std::vector<std::pair<std::function<void()>, const int*>> servicos{
+        {[&] { FContexto.Recarregar(); }, &janela.Recargas},
+        {[&] { FContexto.Diagnosticar(); }, &janela.Diagnosticos},
+        {[&] { FContexto.MedirVelocidade(); }, &janela.Medicoes},
+        {[&] { FContexto.PerfisMudaram(); }, &janela.AvisosDePerfis},
+    };
+    for (const auto& [chamar, contagem] : servicos)
+    {
+        chamar();
+        EXPECT_EQ(*contagem, 1);
+    }
+    EXPECT_EQ(janela.Sugestoes, 1);
+    EXPECT_EQ(janela.Navegacoes.size(), 1u) << "each call reaches only its own service";
 }
 
 TEST_F(Contexto, NomesDeServidoresDns)

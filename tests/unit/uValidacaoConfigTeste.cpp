@@ -205,7 +205,7 @@ TEST(ValidacaoConfig, FormularioLidoComoConfiguracao)
     f.Gateway = QStringLiteral("192.168.0.1");
     f.Dns1 = QStringLiteral("1.1.1.1");
 
-    TConfigIP c = LerConfig(f);
+    TConfigIP c = ConfigDoFormulario(f);
     EXPECT_EQ(c.Modo, miAutomatico);
     EXPECT_TRUE(c.IP.isEmpty() && c.Mascara.isEmpty() && c.Gateway.isEmpty()) << "automatic: no address fields";
     EXPECT_TRUE(c.DnsAutomatico);
@@ -214,7 +214,7 @@ TEST(ValidacaoConfig, FormularioLidoComoConfiguracao)
     f.Manual = true;
     f.IP = QStringLiteral(" 192.168.0.50 ");
     f.Gateway = QStringLiteral("192.168.0.1\t");
-    c = LerConfig(f);
+    c = ConfigDoFormulario(f);
     EXPECT_EQ(c.Modo, miManual);
     EXPECT_EQ(c.IP, QStringLiteral("192.168.0.50"));
     EXPECT_EQ(c.Mascara, Mascara24);
@@ -224,13 +224,13 @@ TEST(ValidacaoConfig, FormularioLidoComoConfiguracao)
     EXPECT_TRUE(c.Dns2.isEmpty());
 
     f.Gateway.clear();
-    c = LerConfig(f);
+    c = ConfigDoFormulario(f);
     EXPECT_TRUE(c.DnsAutomatico) << "without a router there is nothing to use instead";
 
     f.Dns = edCatalogo;
     f.Dns1 = QStringLiteral("9.9.9.9");
     f.Dns2 = QStringLiteral("149.112.112.112");
-    c = LerConfig(f);
+    c = ConfigDoFormulario(f);
     EXPECT_FALSE(c.DnsAutomatico);
     EXPECT_EQ(c.Dns1, QStringLiteral("9.9.9.9"));
     EXPECT_EQ(c.Dns2, QStringLiteral("149.112.112.112"));
@@ -239,7 +239,7 @@ TEST(ValidacaoConfig, FormularioLidoComoConfiguracao)
     f.Dns = edPersonalizado;
     f.Dns1 = QStringLiteral(" 1.1.1.1");
     f.Dns2 = QStringLiteral(" ");
-    c = LerConfig(f);
+    c = ConfigDoFormulario(f);
     EXPECT_EQ(c.Modo, miAutomatico);
     EXPECT_FALSE(c.DnsAutomatico);
     EXPECT_EQ(c.Dns1, QStringLiteral("1.1.1.1"));
