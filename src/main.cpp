@@ -22,7 +22,7 @@ int main(int argc, char** argv)
 {
     // The elevated helper runs before anything needs a display, and never returns.
     InstalarElevacaoLinux();
-    OnElevateProc = [](const QString& AArgs) { return ExecutarRoteiro(AArgs); };
+    OnElevateProc = TratadorDoRoteiro();
     HandleElevatedLaunch(argc, argv);
 
     QApplication aplicacao(argc, argv);

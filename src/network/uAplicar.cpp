@@ -156,7 +156,7 @@ bool IsProcessElevated()
     return elevacao && elevacao->ProcessoElevado();
 }
 
-TExecucaoElevada RunElevated(const QString& AParams)
+TExecucaoElevada RunElevated(const QStringList& AArgumentos)
 {
     TExecucaoElevada execucao;
     if (!OnElevateProc)
@@ -166,7 +166,7 @@ TExecucaoElevada RunElevated(const QString& AParams)
     }
     if (IsProcessElevated())
     {
-        execucao.Codigo = OnElevateProc(AParams);
+        execucao.Codigo = OnElevateProc(AArgumentos);
         return execucao;
     }
     const auto& elevacao = ElevacaoInstalada();
@@ -176,7 +176,7 @@ TExecucaoElevada RunElevated(const QString& AParams)
         return execucao;
     }
     const TLancamento lancamento =
-        elevacao->Lancar({QLatin1Char('/') + QLatin1String(ElevationSwitch), TirarAspas(AParams)});
+        elevacao->Lancar(QStringList{QLatin1Char('/') + QLatin1String(ElevationSwitch)} + AArgumentos);
     if (!lancamento.Iniciado)
     {
         execucao.Erro = lancamento.Erro.isEmpty() ? TextoDoErro(ENOEXEC) : lancamento.Erro;
@@ -189,33 +189,6 @@ TExecucaoElevada RunElevated(const QString& AParams)
     if (lancamento.Codigo == CodigoPkexecNegado)
         execucao.Erro = lancamento.Erro;
     return execucao;
-}
-
-QString TirarAspas(const QString& ATexto)
-{
-    if (ATexto.size() < 2 || !ATexto.startsWith(QLatin1Char('"')) || !ATexto.endsWith(QLatin1Char('"')))
-        return ATexto;
-    const QString dentro = ATexto.mid(1, ATexto.size() - 2);
-    QString resultado;
-    for (qsizetype i = 0; i < dentro.size(); ++i)
-    {
-        if (dentro[i] == QLatin1Char('"'))
-        {
-            // A lone quote inside means the text was not one quoted argument.
-            if (i + 1 >= dentro.size() || dentro[i + 1] != QLatin1Char('"'))
-                return ATexto;
-            ++i;
-        }
-        resultado += dentro[i];
-    }
-    return resultado;
-}
-
-QString EntreAspas(const QString& ATexto)
-{
-    QString dentro = ATexto;
-    dentro.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + dentro + QLatin1Char('"');
 }
 
 QString PastaDeTrabalho()
@@ -284,7 +257,7 @@ void AplicarConfiguracao(const QString& ANome, const TConfigIP& ANova, TResultad
         return;
     }
 
-    const TExecucaoElevada execucao = RunElevated(EntreAspas(limpeza.Roteiro));
+    const TExecucaoElevada execucao = RunElevated({limpeza.Roteiro});
     if (execucao.Cancelado || !execucao.Erro.isEmpty())
     {
         AResultado.Cancelado = execucao.Cancelado;

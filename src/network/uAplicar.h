@@ -45,9 +45,9 @@ struct TResultadoAplicar
 /// Marks the elevated copy's command line, written after "/" (or "-"), any letter case.
 inline constexpr const char* ElevationSwitch = "{6D1F2A4C-93B7-4E58-A0C2-7F3E91B5D846}";
 
-/// The function the elevated copy runs: it takes the rest of the command line as one text
-/// and returns the exit code.
-using TTratadorElevado = std::function<int(const QString& AArgs)>;
+/// The function the elevated copy runs: it takes the arguments after the program name, the
+/// elevation switch left out, and returns the exit code.
+using TTratadorElevado = std::function<int(const QStringList& AArgumentos)>;
 /// Set once at start-up, before HandleElevatedLaunch and before any worker runs.
 extern TTratadorElevado OnElevateProc;
 
@@ -96,15 +96,10 @@ struct TExecucaoElevada
     QString Erro;
 };
 
-/// Runs OnElevateProc with AParams as root: in this process when already elevated,
-/// otherwise in a new copy started through the installed IElevacao.
-TExecucaoElevada RunElevated(const QString& AParams);
-
-/// AParams as one argument: surrounding double quotes removed, doubled quotes inside
-/// made single; any other text is returned as it is.
-QString TirarAspas(const QString& ATexto);
-/// ATexto in double quotes, a double quote inside doubled.
-QString EntreAspas(const QString& ATexto);
+/// Runs OnElevateProc with AArgumentos as root: in this process when already elevated,
+/// otherwise in a new copy started through the installed IElevacao, each argument passed
+/// on as it is.
+TExecucaoElevada RunElevated(const QStringList& AArgumentos);
 
 /// The user's private folder for scripts: $XDG_RUNTIME_DIR/talvane, else the user's
 /// cache folder joined with "talvane"; created with mode 0700 and owned by this user.

@@ -150,7 +150,7 @@ protected:
         InstalarInventario(NovoInventarioLinux());
         InstalarSondas(NovasSondasLinux());
         InstalarElevacaoLinux();
-        OnElevateProc = [](const QString& AArgs) { return ExecutarRoteiro(AArgs); };
+        OnElevateProc = TratadorDoRoteiro();
 
         TOpcoesPrincipal opcoes;
         opcoes.CaminhoBanco = FDados.filePath(QStringLiteral("db.sdb"));

@@ -117,7 +117,7 @@ int AtenderNoCliente(const QStringList& AArgumentos)
 {
     InstalarInventario(NovoInventarioLinux());
     InstalarElevacaoLinux();
-    OnElevateProc = [](const QString& AArgs) { return ExecutarRoteiro(AArgs); };
+    OnElevateProc = TratadorDoRoteiro();
     const QString nome = AArgumentos.value(1);
     QJsonObject resposta;
     if (AArgumentos.value(0) == QLatin1String("ler"))
@@ -145,7 +145,7 @@ void AtenderOutraParte()
     const QStringList argumentos = QCoreApplication::arguments();
     if (std::any_of(argumentos.cbegin(), argumentos.cend(), EhChaveElevacao))
     {
-        OnElevateProc = [](const QString& AArgs) { return ExecutarRoteiro(AArgs); };
+        OnElevateProc = TratadorDoRoteiro();
         InstalarElevacaoLinux();
         std::vector<QByteArray> textos;
         std::vector<char*> argv;
