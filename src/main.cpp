@@ -1,5 +1,5 @@
+#include "app/uElevacao.h"
 #include "app/uModoElevado.h"
-#include "network/uAplicar.h"
 #include "platform/linux/uElevacaoLinux.h"
 
 #include <exception>

@@ -7,8 +7,6 @@
 
 #include <QCoreApplication>
 
-#include "network/uAplicar.h"
-
 bool EhChaveElevacao(const QString& AArgumento)
 {
     if (!AArgumento.startsWith(QLatin1Char('/')) && !AArgumento.startsWith(QLatin1Char('-')))

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "network/uAplicar.h"
+#include "app/uElevacao.h"
 #include "network/uComandos.h"
 
 // The elevated helper mode: the same executable, started as root with the elevation

@@ -17,11 +17,11 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include "app/uElevacao.h"
 #include "app/uModoElevado.h"
 #include "dialogs/UAplicar.h"
 #include "dialogs/USugerirIP.h"
 #include "kit/uUIKit.h"
-#include "network/uAplicar.h"
 #include "platform/linux/uElevacaoLinux.h"
 #include "platform/linux/uPlataformaLinux.h"
 #include "shell/UPrincipal.h"

@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include "app/uElevacao.h"
 #include "app/uModoElevado.h"
 #include "network/uAplicar.h"
 #include "network/uRede.h"

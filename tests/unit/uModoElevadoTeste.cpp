@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "app/uElevacao.h"
 #include "app/uModoElevado.h"
 #include "network/uAplicar.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "network/uAplicar.h"
+#include "app/uElevacao.h"
 
 // Elevation and the description of an adapter's system on Linux.
 
