@@ -1,6 +1,6 @@
+#include "app/uElevacao.h"
 #include "app/uModoElevado.h"
 #include "app/uSistema.h"
-#include "network/uAplicar.h"
 #include "platform/linux/uElevacaoLinux.h"
 
 #include <exception>
@@ -39,8 +39,8 @@ TFonteTemaLinux* InstalarSistemaLinux()
 int main(int argc, char** argv)
 {
     // The elevated helper runs before anything needs a display, and never returns.
-    InstalarElevacaoLinux();
-    OnElevateProc = [](const QString& AArgs) { return ExecutarRoteiro(AArgs); };
+    InstalarSistema(SistemaElevadoLinux());
+    OnElevateProc = TratadorDoRoteiro();
     HandleElevatedLaunch(argc, argv);
 
     QApplication aplicacao(argc, argv);

@@ -6,9 +6,9 @@
 
 #include <QString>
 
+#include "app/uElevacao.h"
 #include "base/uEstado.h"
 #include "base/uTarefas.h"
-#include "network/uAplicar.h"
 #include "network/uRede.h"
 #include "probes/uVerificacao.h"
 

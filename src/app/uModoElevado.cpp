@@ -7,25 +7,11 @@
 
 #include <QCoreApplication>
 
-#include "network/uAplicar.h"
-
 bool EhChaveElevacao(const QString& AArgumento)
 {
     if (!AArgumento.startsWith(QLatin1Char('/')) && !AArgumento.startsWith(QLatin1Char('-')))
         return false;
     return AArgumento.mid(1).compare(QLatin1String(ElevationSwitch), Qt::CaseInsensitive) == 0;
-}
-
-QString ArgumentoDoTratador(const QStringList& AArgumentos)
-{
-    QStringList partes;
-    for (const QString& argumento : AArgumentos)
-    {
-        if (EhChaveElevacao(argumento))
-            continue;
-        partes << (argumento.contains(QLatin1Char(' ')) ? EntreAspas(argumento) : argumento);
-    }
-    return partes.join(QLatin1Char(' ')).trimmed();
 }
 
 int CodigoDoModoElevado(const QStringList& AArgumentos)
@@ -34,10 +20,13 @@ int CodigoDoModoElevado(const QStringList& AArgumentos)
         return CodigoSemElevacao;
     if (!OnElevateProc)
         return CodigoSemTratador;
+    QStringList argumentos = AArgumentos;
+    if (const auto chave = std::find_if(argumentos.begin(), argumentos.end(), EhChaveElevacao); chave != argumentos.end())
+        argumentos.erase(chave);
     int codigo = CodigoFalha;
     try
     {
-        codigo = OnElevateProc(ArgumentoDoTratador(AArgumentos));
+        codigo = OnElevateProc(argumentos);
     }
     catch (const TAbortado&)
     {
@@ -70,14 +59,9 @@ void HandleElevatedLaunch(int argc, char** argv)
     std::_Exit(codigo);
 }
 
-int ExecutarRoteiro(const QString& AArgs)
+int ExecutarRoteiro(const QString& ARoteiro, const TExecutor& AExecutar)
 {
-    return ExecutarRoteiro(AArgs, ExecutarOculto);
-}
-
-int ExecutarRoteiro(const QString& AArgs, const TExecutor& AExecutar)
-{
-    TRoteiroSeguro roteiro(TirarAspas(AArgs.trimmed()));
+    TRoteiroSeguro roteiro(ARoteiro);
     if (roteiro.Estado() == TRoteiroSeguro::erAusente)
         return CodigoRoteiroAusente;
     if (roteiro.Estado() != TRoteiroSeguro::erLido)
@@ -107,4 +91,11 @@ int ExecutarRoteiro(const QString& AArgs, const TExecutor& AExecutar)
     falhas.prepend(todosOk ? QStringLiteral("OK") : QStringLiteral("ERRO"));
     roteiro.EscreverResultado(falhas);
     return todosOk ? CodigoSucesso : CodigoFalha;
+}
+
+TTratadorElevado TratadorDoRoteiro(const TExecutor& AExecutar)
+{
+    return [AExecutar](const QStringList& AArgumentos) {
+        return AArgumentos.size() == 1 ? ExecutarRoteiro(AArgumentos.first(), AExecutar) : CodigoFalha;
+    };
 }

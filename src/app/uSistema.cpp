@@ -6,6 +6,8 @@ void InstalarSistema(const TSistema& ASistema)
 {
     TServico<IInventarioAdaptadores>::Instalar(ASistema.Inventario);
     TServico<ISondas>::Instalar(ASistema.Sondas);
+    TServico<IElevacao>::Instalar(ASistema.Elevacao);
+    TServico<IDescricaoRede>::Instalar(ASistema.DescricaoRede);
     TServico<IFonteTema>::Instalar(ASistema.FonteTema);
     TServico<IRelogio>::Instalar(ASistema.Relogio);
 }

@@ -3,18 +3,22 @@
 #include <memory>
 
 #include "base/uFonteTema.h"
+#include "app/uElevacao.h"
 #include "base/uRelogio.h"
 #include "network/uRede.h"
 #include "probes/uNetTools.h"
 
 /// @brief Everything the program asks of the operating system, each interface declared in
 /// its own layer. The platform layer fills it at start-up; tests fill what they fake. A
-/// member left empty means: the adapters list is empty, every probe fails, the theme
-/// follows the desktop's palette, and the clock is the system's.
+/// member left empty means: the adapters list is empty, every probe fails, nothing can be
+/// elevated nor described (applying fails with the reason), the theme follows the
+/// desktop's palette, and the clock is the system's.
 struct TSistema
 {
     std::shared_ptr<IInventarioAdaptadores> Inventario;
     std::shared_ptr<ISondas> Sondas;
+    std::shared_ptr<IElevacao> Elevacao;
+    std::shared_ptr<IDescricaoRede> DescricaoRede;
     std::shared_ptr<IFonteTema> FonteTema;
     std::shared_ptr<IRelogio> Relogio;
 };

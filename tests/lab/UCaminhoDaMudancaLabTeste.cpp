@@ -17,12 +17,12 @@
 #include <QTest>
 #include <QThreadPool>
 
-#include "app/uSistema.h"
+#include "app/uElevacao.h"
 #include "app/uModoElevado.h"
+#include "app/uSistema.h"
 #include "dialogs/UAplicar.h"
 #include "dialogs/USugerirIP.h"
 #include "kit/uUIKit.h"
-#include "network/uAplicar.h"
 #include "platform/linux/uElevacaoLinux.h"
 #include "platform/linux/uPlataformaLinux.h"
 #include "shell/UPrincipal.h"
@@ -149,8 +149,7 @@ protected:
         ASSERT_NO_THROW(FCliente.emplace(Laboratorio()));
         ASSERT_NO_FATAL_FAILURE(IsolarArquivosDoDhcp());
         InstalarSistema(NovoSistemaLinux());
-        InstalarElevacaoLinux();
-        OnElevateProc = [](const QString& AArgs) { return ExecutarRoteiro(AArgs); };
+        OnElevateProc = TratadorDoRoteiro();
 
         TOpcoesPrincipal opcoes;
         opcoes.CaminhoBanco = FDados.filePath(QStringLiteral("db.sdb"));

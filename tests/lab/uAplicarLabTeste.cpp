@@ -21,8 +21,10 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include "app/uSistema.h"
+#include "app/uElevacao.h"
 #include "app/uModoElevado.h"
+#include "app/uSistema.h"
+#include "base/uServico.h"
 #include "network/uAplicar.h"
 #include "network/uRede.h"
 #include "platform/linux/uElevacaoLinux.h"
@@ -117,8 +119,7 @@ QJsonObject AdaptadorEmJson(const std::optional<TAdaptador>& AAdaptador)
 int AtenderNoCliente(const QStringList& AArgumentos)
 {
     InstalarSistema(NovoSistemaLinux());
-    InstalarElevacaoLinux();
-    OnElevateProc = [](const QString& AArgs) { return ExecutarRoteiro(AArgs); };
+    OnElevateProc = TratadorDoRoteiro();
     const QString nome = AArgumentos.value(1);
     QJsonObject resposta;
     if (AArgumentos.value(0) == QLatin1String("ler"))
@@ -127,7 +128,7 @@ int AtenderNoCliente(const QStringList& AArgumentos)
     {
         Procurar(nome);
         if (AArgumentos[2] == QLatin1String("recusada"))
-            InstalarElevacao(std::make_shared<TConsentimentoRecusado>());
+            TServico<IElevacao>::Instalar(std::make_shared<TConsentimentoRecusado>());
         TResultadoAplicar resultado;
         AplicarConfiguracao(nome, ConfigDeJson(QJsonDocument::fromJson(AArgumentos[4].toUtf8()).object()), resultado,
                             AArgumentos[3] == QLatin1String("sodns"));
@@ -146,8 +147,8 @@ void AtenderOutraParte()
     const QStringList argumentos = QCoreApplication::arguments();
     if (std::any_of(argumentos.cbegin(), argumentos.cend(), EhChaveElevacao))
     {
-        OnElevateProc = [](const QString& AArgs) { return ExecutarRoteiro(AArgs); };
-        InstalarElevacaoLinux();
+        OnElevateProc = TratadorDoRoteiro();
+        InstalarSistema(SistemaElevadoLinux());
         std::vector<QByteArray> textos;
         std::vector<char*> argv;
         for (const QString& argumento : argumentos)

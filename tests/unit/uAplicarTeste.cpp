@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "app/uElevacao.h"
 #include "app/uModoElevado.h"
+#include "base/uServico.h"
 #include "network/uAplicar.h"
 
 namespace
@@ -117,26 +119,30 @@ protected:
         FAmbiente.Definir("XDG_RUNTIME_DIR", FRaiz.path());
         FElevacao = std::make_shared<TElevacaoFalsa>();
         FElevacao->AoLancar = [this](const QStringList& AArgumentos) { return ComoPkexec(AArgumentos); };
-        InstalarElevacao(FElevacao);
-        InstalarDescricaoRede(std::make_shared<TDescricaoFalsa>());
-        OnElevateProc = [this](const QString& AArgs) { return ExecutarRoteiro(AArgs, Executor()); };
+        TServico<IElevacao>::Instalar(FElevacao);
+        TServico<IDescricaoRede>::Instalar(std::make_shared<TDescricaoFalsa>());
+        OnElevateProc = TratadorDoRoteiro(Executor());
     }
 
     void TearDown() override
     {
-        InstalarElevacao(nullptr);
-        InstalarDescricaoRede(nullptr);
+        TServico<IElevacao>::Instalar(nullptr);
+        TServico<IDescricaoRede>::Instalar(nullptr);
         OnElevateProc = nullptr;
     }
 
-    // What pkexec followed by the helper mode would do, minus the prompt.
+    // What pkexec followed by the helper mode would do, minus the prompt: the copy is root
+    // and gets these very arguments.
     TLancamento ComoPkexec(const QStringList& AArgumentos)
     {
         EXPECT_EQ(AArgumentos.value(0), QLatin1Char('/') + QLatin1String(ElevationSwitch));
-        FRoteiroVisto = Ler(TirarAspas(ArgumentoDoTratador(AArgumentos)));
+        FArgumentosVistos = AArgumentos;
+        FRoteiroVisto = Ler(AArgumentos.value(1));
+        FElevacao->Elevado = true;
         TLancamento lancamento;
         lancamento.Iniciado = true;
-        lancamento.Codigo = OnElevateProc(ArgumentoDoTratador(AArgumentos));
+        lancamento.Codigo = CodigoDoModoElevado(AArgumentos);
+        FElevacao->Elevado = false;
         return lancamento;
     }
 
@@ -162,19 +168,11 @@ protected:
     std::shared_ptr<TElevacaoFalsa> FElevacao;
     QStringList FExecutados;
     std::map<QString, QString> FSaidas;
+    QStringList FArgumentosVistos;
     QByteArray FRoteiroVisto;
     TResultadoAplicar FResultado;
 };
 } // namespace
-
-TEST(Aspas, TirarEPorSaoInversas)
-{
-    for (const QString& texto : {QString("/a/b.txt"), QString("/home/Ana Souza/x.txt"), QString("a \"b\" c"), QString()})
-        EXPECT_EQ(TirarAspas(EntreAspas(texto)), texto) << texto.toStdString();
-    EXPECT_EQ(TirarAspas("\"a\"\"b\""), "a\"b");
-    for (const QString& intocado : {QString("\""), QString("\"a"), QString("a\""), QString("\"a\"b\""), QString("x")})
-        EXPECT_EQ(TirarAspas(intocado), intocado) << intocado.toStdString();
-}
 
 TEST(PastaDeTrabalho, PrivadaNaPastaDeExecucaoDoUsuario)
 {
@@ -323,6 +321,29 @@ TEST_F(Aplicar, SucessoRodaOsComandosEApagaOsArquivos)
     EXPECT_EQ(RestosNaPasta(), QStringList());
 }
 
+TEST_F(Aplicar, CaminhoComEspacosEAspasChegaIntactoAoRoteiro)
+{
+    const QString pastas[] = {"Ana Souza", "a \"b\" c", "\"entre aspas\"", " 'simples' ", "d'Ávila\tnova\nlinha"};
+    for (const bool elevado : {false, true})
+        for (const QString& pasta : pastas)
+        {
+            const QString base = FRaiz.filePath(pasta);
+            FAmbiente.Definir("XDG_RUNTIME_DIR", base);
+            FElevacao->Elevado = elevado;
+            FArgumentosVistos.clear();
+            FExecutados.clear();
+            AplicarConfiguracao("Cabo", Fixa(), FResultado, false);
+            const std::string caso = (elevado ? "in this process: " : "in the copy: ") + pasta.toStdString();
+            EXPECT_TRUE(FResultado.Sucesso) << caso;
+            EXPECT_EQ(FExecutados.size(), 5) << caso;
+            EXPECT_EQ(QDir(base + "/talvane").entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList()) << caso;
+            if (elevado)
+                continue;
+            ASSERT_EQ(FArgumentosVistos.size(), 2) << caso;
+            EXPECT_TRUE(FArgumentosVistos[1].startsWith(base + "/talvane/aplicar_")) << caso;
+        }
+}
+
 TEST_F(Aplicar, ConsentimentoRecusadoNadaMuda)
 {
     for (const int codigo : {CodigoPkexecDispensado, CodigoPkexecNegado})
@@ -431,7 +452,7 @@ TEST_F(Aplicar, OQueOSistemaNaoTemNaoIniciaNadaEExplica)
     };
     auto descricao = std::make_shared<TSemFerramentas>();
     descricao->Sistema = semNada;
-    InstalarDescricaoRede(descricao);
+    TServico<IDescricaoRede>::Instalar(descricao);
     AplicarConfiguracao("Cabo", automatica, FResultado, false);
     EXPECT_FALSE(FResultado.Sucesso);
     EXPECT_EQ(FResultado.Mensagem, MudancaImpossivel(semNada, automatica, false));
@@ -441,6 +462,6 @@ TEST_F(Aplicar, OQueOSistemaNaoTemNaoIniciaNadaEExplica)
 TEST_F(Aplicar, SemTratadorNaoIniciaACopia)
 {
     OnElevateProc = nullptr;
-    EXPECT_EQ(RunElevated("\"/x/aplicar_1_2.txt\"").Codigo, CodigoSemTratador);
+    EXPECT_EQ(RunElevated({"/x/aplicar_1_2.txt"}).Codigo, CodigoSemTratador);
     EXPECT_EQ(FElevacao->Lancamentos, 0);
 }

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "app/uElevacao.h"
 #include "app/uModoElevado.h"
+#include "base/uServico.h"
 #include "network/uAplicar.h"
 
 namespace
@@ -33,10 +35,10 @@ private:
 class ModoElevado : public ::testing::Test
 {
 protected:
-    void Elevado(bool AElevado) { InstalarElevacao(std::make_shared<TElevacaoFalsa>(AElevado)); }
+    void Elevado(bool AElevado) { TServico<IElevacao>::Instalar(std::make_shared<TElevacaoFalsa>(AElevado)); }
     void TearDown() override
     {
-        InstalarElevacao(nullptr);
+        TServico<IElevacao>::Instalar(nullptr);
         OnElevateProc = nullptr;
     }
 };
@@ -87,44 +89,44 @@ TEST(EhChaveElevacao, BarraOuHifenSemDiferencaDeCaixa)
         EXPECT_FALSE(EhChaveElevacao(outro)) << outro.toStdString();
 }
 
-TEST(ArgumentoDoTratador, RefazALinhaSemAChave)
-{
-    const struct
-    {
-        QStringList Argumentos;
-        QString Esperado;
-    } casos[] = {
-        {{'/' + Chave, "/run/user/1000/talvane/aplicar_1_2.txt"}, "/run/user/1000/talvane/aplicar_1_2.txt"},
-        {{'/' + Chave.toLower(), "/home/Ana Souza/.cache/talvane/aplicar_1_2.txt"},
-         "\"/home/Ana Souza/.cache/talvane/aplicar_1_2.txt\""},
-        {{"-" + Chave, "a \"b\" c"}, "\"a \"\"b\"\" c\""},
-        {{"x", '/' + Chave, "y", '-' + Chave.toLower()}, "x y"},
-        {{'/' + Chave}, ""},
-    };
-    for (const auto& caso : casos)
-        EXPECT_EQ(ArgumentoDoTratador(caso.Argumentos), caso.Esperado) << caso.Argumentos.join(' ').toStdString();
-}
-
 TEST_F(ModoElevado, SemElevacaoTerminaCom5SemChamarOTratador)
 {
     Elevado(false);
-    OnElevateProc = [](const QString&) {
+    OnElevateProc = [](const QStringList&) {
         ADD_FAILURE() << "handler called without elevation";
         return 0;
     };
     EXPECT_EQ(CodigoDoModoElevado({'/' + Chave, "/x/aplicar_1_2.txt"}), CodigoSemElevacao);
 }
 
-TEST_F(ModoElevado, ElevadoEntregaOCaminhoEntreAspasAoTratador)
+TEST_F(ModoElevado, OTratadorRecebeOsArgumentosComoVieramSemAChave)
 {
     Elevado(true);
-    QString recebido;
-    OnElevateProc = [&recebido](const QString& AArgs) {
-        recebido = AArgs;
+    QStringList recebidos;
+    OnElevateProc = [&recebidos](const QStringList& AArgumentos) {
+        recebidos = AArgumentos;
         return CodigoRoteiroAusente;
     };
-    EXPECT_EQ(CodigoDoModoElevado({'-' + Chave.toLower(), "/home/Ana Souza/aplicar_1_2.txt"}), CodigoRoteiroAusente);
-    EXPECT_EQ(recebido, "\"/home/Ana Souza/aplicar_1_2.txt\"");
+    const struct
+    {
+        QStringList Argumentos;
+        QStringList Esperados;
+    } casos[] = {
+        {{'/' + Chave, "/run/user/1000/talvane/aplicar_1_2.txt"}, {"/run/user/1000/talvane/aplicar_1_2.txt"}},
+        {{'-' + Chave.toLower(), "/home/Ana Souza/.cache/talvane/aplicar_1_2.txt"},
+         {"/home/Ana Souza/.cache/talvane/aplicar_1_2.txt"}},
+        {{'-' + Chave, "\"/a b\"", " c "}, {"\"/a b\"", " c "}},
+        {{"/x", '/' + Chave}, {"/x"}},
+        // Only the switch that chose this mode is left out: a repeated one reaches the handler.
+        {{"x", '/' + Chave, "y", '-' + Chave.toLower()}, {"x", "y", '-' + Chave.toLower()}},
+        {{'/' + Chave}, {}},
+    };
+    for (const auto& caso : casos)
+    {
+        recebidos = {"<nada>"};
+        EXPECT_EQ(CodigoDoModoElevado(caso.Argumentos), CodigoRoteiroAusente);
+        EXPECT_EQ(recebidos, caso.Esperados) << caso.Argumentos.join('|').toStdString();
+    }
 }
 
 TEST_F(ModoElevado, CodigosDoTratadorSemTratadorEExcecoes)
@@ -138,13 +140,13 @@ TEST_F(ModoElevado, CodigosDoTratadorSemTratadorEExcecoes)
         TTratadorElevado Tratador;
         int Esperado;
     } casos[] = {
-        {"sucesso", [](const QString&) { return 0; }, CodigoSucesso},
-        {"falha", [](const QString&) { return CodigoFalha; }, CodigoFalha},
-        {"abortado", [](const QString&) -> int { throw TAbortado(); }, CodigoAbortado},
-        {"outra exceção", [](const QString&) -> int { throw std::runtime_error("x"); }, CodigoFalha},
-        {"ainda rodando", [](const QString&) { return CodigoAindaRodando; }, CodigoFalha},
-        {"código do pkexec", [](const QString&) { return CodigoPkexecDispensado; }, CodigoFalha},
-        {"negativo", [](const QString&) { return -1; }, CodigoFalha},
+        {"sucesso", [](const QStringList&) { return 0; }, CodigoSucesso},
+        {"falha", [](const QStringList&) { return CodigoFalha; }, CodigoFalha},
+        {"abortado", [](const QStringList&) -> int { throw TAbortado(); }, CodigoAbortado},
+        {"outra exceção", [](const QStringList&) -> int { throw std::runtime_error("x"); }, CodigoFalha},
+        {"ainda rodando", [](const QStringList&) { return CodigoAindaRodando; }, CodigoFalha},
+        {"código do pkexec", [](const QStringList&) { return CodigoPkexecDispensado; }, CodigoFalha},
+        {"negativo", [](const QStringList&) { return -1; }, CodigoFalha},
     };
     for (const auto& caso : casos)
     {
@@ -156,7 +158,7 @@ TEST_F(ModoElevado, CodigosDoTratadorSemTratadorEExcecoes)
 TEST_F(ModoElevado, SemAChaveVoltaSemChamarNada)
 {
     Elevado(true);
-    OnElevateProc = [](const QString&) {
+    OnElevateProc = [](const QStringList&) {
         ADD_FAILURE() << "handler called for the interactive program";
         return 0;
     };
@@ -179,8 +181,17 @@ TEST_F(ModoElevado, TerminaOProcessoComOCodigo)
     char caminho[] = "/nao/existe/aplicar_1_2.txt";
     char* argv2[] = {programa, hifen.data(), caminho, nullptr};
     Elevado(true);
-    OnElevateProc = [](const QString& AArgs) { return ExecutarRoteiro(AArgs); };
+    OnElevateProc = TratadorDoRoteiro();
     EXPECT_EXIT(HandleElevatedLaunch(3, argv2), ::testing::ExitedWithCode(CodigoRoteiroAusente), "");
+
+    // A path with spaces, quotes and accents reaches the handler as the one argument it was.
+    char espacos[] = "/home/Ana \"Souza\" d'Ávila/talvane/aplicar_1_2.txt";
+    char* argv3[] = {programa, hifen.data(), espacos, nullptr};
+    OnElevateProc = [](const QStringList& AArgumentos) {
+        return AArgumentos == QStringList{"/home/Ana \"Souza\" d'Ávila/talvane/aplicar_1_2.txt"} ? CodigoSucesso
+                                                                                               : CodigoFalha;
+    };
+    EXPECT_EXIT(HandleElevatedLaunch(3, argv3), ::testing::ExitedWithCode(CodigoSucesso), "");
 }
 
 TEST_F(Roteiro, ExecutaAsLinhasPermitidasEmOrdemEEscreveOK)
@@ -218,13 +229,39 @@ TEST_F(Roteiro, LinhasRecusadasSaoPuladasSemRastro)
     EXPECT_EQ(Resultado(caminho), "OK\r\n");
 }
 
-TEST_F(Roteiro, CaminhoEntreAspasComEspacos)
+TEST_F(Roteiro, CaminhoComEspacosEAspasComoEsta)
+{
+    QDir(FPasta.path()).mkdir("com espaço \"e aspas\"");
+    const QString caminho = Criar("resolvectl revert eth0\r\n", "com espaço \"e aspas\"/aplicar_1_2.txt");
+    EXPECT_EQ(TratadorDoRoteiro(Executor())({caminho}), CodigoSucesso);
+    EXPECT_EQ(FExecutados.size(), 1);
+    EXPECT_EQ(Resultado(caminho), "OK\r\n");
+}
+
+TEST_F(Roteiro, OTratadorSoAceitaUmCaminhoExato)
 {
     QDir(FPasta.path()).mkdir("com espaço");
     const QString caminho = Criar("resolvectl revert eth0\r\n", "com espaço/aplicar_1_2.txt");
-    EXPECT_EQ(ExecutarRoteiro("  " + EntreAspas(caminho) + " ", Executor()), CodigoSucesso);
+    const QStringList recusados[] = {
+        {},
+        {caminho, caminho},
+        {caminho, ""},
+        {"", caminho},
+        {'/' + Chave, caminho},
+        {'"' + caminho + '"'},
+        {' ' + caminho},
+        {caminho + ' '},
+        caminho.split(' '),
+    };
+    for (const QStringList& argumentos : recusados)
+    {
+        SCOPED_TRACE(argumentos.join('|').toStdString());
+        EXPECT_EQ(TratadorDoRoteiro(Executor())(argumentos), CodigoFalha);
+        EXPECT_TRUE(FExecutados.isEmpty());
+        EXPECT_EQ(Resultado(caminho), "<ausente>");
+    }
+    EXPECT_EQ(TratadorDoRoteiro(Executor())({caminho}), CodigoSucesso);
     EXPECT_EQ(FExecutados.size(), 1);
-    EXPECT_EQ(Resultado(caminho), "OK\r\n");
 }
 
 TEST_F(Roteiro, RoteiroAusenteDa2SemResultado)

@@ -182,9 +182,3 @@ std::optional<TSistemaRede> TDescricaoRedeLinux::Descrever(const QString& ANome)
     sistema.ResolvConfArquivo = ArquivoComum(CaminhoResolvConf);
     return sistema;
 }
-
-void InstalarElevacaoLinux()
-{
-    InstalarElevacao(std::make_shared<TElevacaoLinux>());
-    InstalarDescricaoRede(std::make_shared<TDescricaoRedeLinux>());
-}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "network/uAplicar.h"
+#include "app/uElevacao.h"
 
 // Elevation and the description of an adapter's system on Linux.
 
@@ -20,6 +20,3 @@ class TDescricaoRedeLinux final : public IDescricaoRede
 public:
     std::optional<TSistemaRede> Descrever(const QString& ANome) override;
 };
-
-/// Installs both for the core. main() calls it before HandleElevatedLaunch.
-void InstalarElevacaoLinux();

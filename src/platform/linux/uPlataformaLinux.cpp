@@ -1,5 +1,6 @@
 #include "platform/linux/uPlataformaLinux.h"
 
+#include "platform/linux/uElevacaoLinux.h"
 #include "platform/linux/uInventarioLinux.h"
 #include "platform/linux/uSondasLinux.h"
 
@@ -18,5 +19,14 @@ TSistema NovoSistemaLinux()
     TSistema sistema;
     sistema.Inventario = NovoInventarioLinux();
     sistema.Sondas = NovasSondasLinux();
+    sistema.Elevacao = std::make_shared<TElevacaoLinux>();
+    sistema.DescricaoRede = std::make_shared<TDescricaoRedeLinux>();
+    return sistema;
+}
+
+TSistema SistemaElevadoLinux()
+{
+    TSistema sistema;
+    sistema.Elevacao = std::make_shared<TElevacaoLinux>();
     return sistema;
 }

@@ -13,3 +13,6 @@ std::shared_ptr<ISondas> NovasSondasLinux();
 /// The system record with every Linux implementation that needs no session: the theme
 /// source (which listens on the session bus) is added by the program once it has one.
 TSistema NovoSistemaLinux();
+/// What the elevated copy needs before it runs, and nothing that talks to the system's
+/// services: the elevation alone.
+TSistema SistemaElevadoLinux();

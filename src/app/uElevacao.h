@@ -1,0 +1,81 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+#include "network/uAplicar.h"
+#include "network/uComandos.h"
+#include "network/uRede.h"
+
+// Running work as root and applying a configuration through it, over the script and
+// result files of network/uAplicar.h.
+
+/// The outcome of AplicarConfiguracao.
+struct TResultadoAplicar
+{
+    bool Sucesso = false;
+    /// The user refused the administrator prompt.
+    bool Cancelado = false;
+    /// The output of the commands that failed, or the system's error text; may be empty.
+    QString Mensagem;
+};
+
+/// The function the elevated copy runs: it takes the arguments after the program name, the
+/// elevation switch left out, and returns the exit code.
+using TTratadorElevado = std::function<int(const QStringList& AArgumentos)>;
+/// Set once at start-up, before HandleElevatedLaunch and before any worker runs.
+extern TTratadorElevado OnElevateProc;
+
+/// How starting the elevated copy went: its exit code, or why it could not start.
+struct TLancamento
+{
+    bool Iniciado = false;
+    int Codigo = CodigoFalha;
+    /// The system's text when it did not start; what the launcher itself said otherwise.
+    QString Erro;
+};
+
+/// @brief Runs this program with administrator rights; the platform layer implements it.
+class IElevacao
+{
+public:
+    virtual ~IElevacao() = default;
+    virtual bool ProcessoElevado() = 0;
+    /// Starts this program's own executable as root with AArgumentos (no shell) and waits
+    /// for it without limit: the user may take long at the prompt.
+    virtual TLancamento Lancar(const QStringList& AArgumentos) = 0;
+};
+
+/// @brief Tells how the system manages an adapter; the platform layer implements it.
+class IDescricaoRede
+{
+public:
+    virtual ~IDescricaoRede() = default;
+    /// The system around the adapter named ANome (any letter case); none when absent.
+    virtual std::optional<TSistemaRede> Descrever(const QString& ANome) = 0;
+};
+
+bool IsProcessElevated();
+
+/// How an elevated run ended.
+struct TExecucaoElevada
+{
+    int Codigo = CodigoFalha;
+    /// The user refused the prompt (pkexec's own codes).
+    bool Cancelado = false;
+    /// Why the copy could not run; empty when it ran.
+    QString Erro;
+};
+
+/// Runs OnElevateProc with AArgumentos as root: in this process when already elevated,
+/// otherwise in a new copy started through the installed IElevacao, each argument passed
+/// on as it is.
+TExecucaoElevada RunElevated(const QStringList& AArgumentos);
+
+/// Applies ANova to the adapter named ANome (only its DNS servers with AApenasDns) and
+/// blocks until the elevated copy has ended: never call it on the user-interface thread.
+void AplicarConfiguracao(const QString& ANome, const TConfigIP& ANova, TResultadoAplicar& AResultado, bool AApenasDns);
