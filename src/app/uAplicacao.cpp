@@ -200,10 +200,35 @@ std::vector<TItemVerificacao> ItensDaVerificacao(const TResultadosEtapas& AResul
     return itens;
 }
 
-TConclusaoAplicar DescreverConclusao(const TResultadosEtapas& AResultados, TEtapas AEtapas, bool ADesfazendo,
-                                     const QString& ANomeAdaptador, bool AEncontrado, const QString& AIP)
+bool UsaOsServidoresDns(const TAdaptador& AAdaptador, const TConfigIP& ANova)
 {
-    bool falhou = !AEncontrado;
+    if (ANova.DnsAutomatico)
+        return !AAdaptador.DnsManual;
+    QStringList esperados{ANova.Dns1};
+    if (!ANova.Dns2.isEmpty())
+        esperados << ANova.Dns2;
+    if (!AAdaptador.DnsManual || AAdaptador.Dns.size() != esperados.size())
+        return false;
+    for (int i = 0; i < esperados.size(); ++i)
+        if (!Iguais(AAdaptador.Dns.at(i), esperados.at(i)))
+            return false;
+    return true;
+}
+
+TItemVerificacao ItemServidoresDns(const TAdaptador& AAdaptador, const TConfigIP& ANova)
+{
+    const QString emUso = AAdaptador.Dns.isEmpty() ? QStringLiteral("—") : AAdaptador.DnsTexto();
+    if (UsaOsServidoresDns(AAdaptador, ANova))
+        return {ueOk, Traduzir(QStringLiteral("O sistema usa os novos servidores DNS")), emUso, {}};
+    return {ueFalha, Traduzir(QStringLiteral("O sistema ainda não usa os novos servidores DNS")),
+            Preencher(Traduzir(QStringLiteral("Em uso agora: %s")), {emUso}), QStringLiteral("—")};
+}
+
+TConclusaoAplicar DescreverConclusao(const TResultadosEtapas& AResultados, TEtapas AEtapas, bool ADesfazendo,
+                                     const QString& ANomeAdaptador, bool AEncontrado, const QString& AIP,
+                                     bool ADnsEmUso)
+{
+    bool falhou = !AEncontrado || !ADnsEmUso;
     for (const TResultadoEtapa& resultado : AResultados)
         falhou = falhou || (AEtapas.Contem(resultado.Etapa) && resultado.Estado == ueFalha);
 

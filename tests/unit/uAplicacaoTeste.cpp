@@ -138,6 +138,39 @@ TEST_F(Aplicacao, RevisaoSoDeDnsMostraSoOsServidores)
     EsperarLinhas(Revisao(placa, SoDns("192.168.0.1"), true), {{"DNS", "10.0.0.53", "Roteador (192.168.0.1)", true}});
 }
 
+TEST(UsaOsServidoresDns, OsServidoresLidosDoSistemaIguaisAosNovos)
+{
+    const auto fixo = [](QStringList ADns) {
+        TAdaptador placa = Placa("192.168.0.20", true, std::move(ADns));
+        placa.DnsManual = true;
+        return placa;
+    };
+    const struct
+    {
+        const char* Nome;
+        TAdaptador Placa;
+        TConfigIP Nova;
+        bool Usa;
+    } casos[] = {
+        {"both, in order", fixo({"1.1.1.1", "1.0.0.1"}), SoDns("1.1.1.1", "1.0.0.1"), true},
+        {"one server", fixo({"1.1.1.1"}), SoDns("1.1.1.1"), true},
+        {"swapped", fixo({"1.0.0.1", "1.1.1.1"}), SoDns("1.1.1.1", "1.0.0.1"), false},
+        {"the old servers", fixo({"8.8.8.8", "8.8.4.4"}), SoDns("1.1.1.1", "1.0.0.1"), false},
+        {"secondary missing", fixo({"1.1.1.1"}), SoDns("1.1.1.1", "1.0.0.1"), false},
+        {"an extra secondary", fixo({"1.1.1.1", "8.8.8.8"}), SoDns("1.1.1.1"), false},
+        {"same server but from the router", Placa("192.168.0.20", true, {"1.1.1.1"}), SoDns("1.1.1.1"), false},
+        {"back to the router", Placa("192.168.0.20", true), TConfigIP::Automatica(), true},
+        {"still fixed by hand", fixo({"1.1.1.1"}), TConfigIP::Automatica(), false},
+    };
+    for (const auto& caso : casos)
+    {
+        EXPECT_EQ(UsaOsServidoresDns(caso.Placa, caso.Nova), caso.Usa) << caso.Nome;
+        const TItemVerificacao item = ItemServidoresDns(caso.Placa, caso.Nova);
+        EXPECT_EQ(item.Estado, caso.Usa ? ueOk : ueFalha) << caso.Nome;
+        EXPECT_TRUE(item.Detalhe.contains(caso.Placa.Dns.first())) << caso.Nome << ": names the servers in use";
+    }
+}
+
 TEST(AdaptadorPronto, SegundoOTipoDeMudanca)
 {
     TAdaptador semEndereco = Placa("", true);
