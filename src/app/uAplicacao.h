@@ -80,13 +80,14 @@ struct TItemVerificacao
 std::vector<TItemVerificacao> ItensDaVerificacao(const TResultadosEtapas& AResultados, TEtapas AEtapas,
                                                  const TContexto& AContexto);
 
-/// Whether AAdaptador, as read back from the system, uses ANova's DNS: the router's when
-/// ANova's DNS is automatic, else exactly ANova's primary and (when it names one) secondary.
-bool UsaOsServidoresDns(const TAdaptador& AAdaptador, const TConfigIP& ANova);
+/// Whether AAdaptador, as read back from the system, uses ANova's DNS: a server list of
+/// exactly ANova's primary and (when it names one) secondary; for automatic DNS, DNS not
+/// fixed by hand and other servers than ADnsAntes, the ones in use before the change.
+bool UsaOsServidoresDns(const TAdaptador& AAdaptador, const TConfigIP& ANova, const QStringList& ADnsAntes);
 
 /// The result line of a DNS-only change: whether the system now uses the new servers,
 /// naming the ones it uses. Resolving names alone would not tell: the old servers resolve too.
-TItemVerificacao ItemServidoresDns(const TAdaptador& AAdaptador, const TConfigIP& ANova);
+TItemVerificacao ItemServidoresDns(const TAdaptador& AAdaptador, const TConfigIP& ANova, const QStringList& ADnsAntes);
 
 /// @brief What the outcome says and offers.
 struct TConclusaoAplicar

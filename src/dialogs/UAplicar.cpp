@@ -474,7 +474,7 @@ void TFAplicar::Verificar()
         return;
     }
     if (FApenasDns && !FDesfazendo)
-        FItemDns = ItemServidoresDns(*adaptador, FNova);
+        FItemDns = ItemServidoresDns(*adaptador, FNova, FAdaptadorInicial.Dns);
     FEtapas = EtapasDoAssistente(*adaptador);
     FLblProgresso->DefinirTexto(Traduzir(QStringLiteral("Testando o roteador, o DNS e a internet…")));
     MostrarResultados();
