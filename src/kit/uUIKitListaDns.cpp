@@ -200,16 +200,23 @@ void TUIListaDns::DesenharLinha(QPainter& APintor, const TUILinhaDns& ALinha, in
         preenchimento = PreenchimentoTempoDns(ALinha.Ms);
     }
     const int barra = Escalar(this, LarguraBarra);
-    const int alturaBarra = Escalar(this, 6);
-    const QRect trilho(c, AY + (h - alturaBarra) / 2, barra, alturaBarra);
-    DesenharArredondado(APintor, trilho, Escalar(this, 3), 0, TCor::Nenhuma(), CorNeutroFundo);
-    if (preenchimento > 0)
-        DesenharArredondado(APintor, QRect(trilho.topLeft(), QSize(barra * preenchimento / 100, alturaBarra)),
-                            Escalar(this, 3), 0, TCor::Nenhuma(), cor);
+    const int fimValor = c + barra + Escalar(this, LarguraValor);
     APintor.setFont(FonteTexto(Escalar(this, 12), efNegrito));
+    // A word wider than the value's place ("sem resposta") takes the end of the empty track.
+    const int inicioValor =
+        std::min(c + barra, fimValor - APintor.fontMetrics().horizontalAdvance(texto) - Escalar(this, 2));
+    const int alturaBarra = Escalar(this, 6);
+    const int trilho = inicioValor < c + barra ? inicioValor - Escalar(this, 8) - c : barra;
+    if (trilho > 0)
+    {
+        const QRect faixa(c, AY + (h - alturaBarra) / 2, trilho, alturaBarra);
+        DesenharArredondado(APintor, faixa, Escalar(this, 3), 0, TCor::Nenhuma(), CorNeutroFundo);
+        if (preenchimento > 0)
+            DesenharArredondado(APintor, QRect(faixa.topLeft(), QSize(trilho * preenchimento / 100, alturaBarra)),
+                                Escalar(this, 3), 0, TCor::Nenhuma(), cor);
+    }
     APintor.setPen(cor);
-    DesenharTexto(APintor, Retangulo(c + barra, AY, c + barra + Escalar(this, LarguraValor), AY + h), texto,
-                  ltDireita | ltMeio);
+    DesenharTexto(APintor, Retangulo(inicioValor, AY, fimValor, AY + h), texto, ltDireita | ltMeio);
 
     DesenharEtiquetas(APintor, ALinha, c + Escalar(this, InicioDestaque), AY);
 }

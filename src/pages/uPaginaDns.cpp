@@ -136,6 +136,8 @@ void TPaginaDns::MontarLinhas()
                  : Preencher(Traduzir(QStringLiteral("Só muda depois de clicar em Aplicar. Vale para a placa %s.")),
                              {atual->Nome}));
     }
+    else
+        FLblRodape->DefinirTexto(Traduzir(QStringLiteral("Nenhuma placa de rede ativa foi encontrada.")));
     FBtnAuto->setEnabled(atual && atual->DnsManual);
 }
 

@@ -289,6 +289,7 @@ TEST_F(PaginaDns, SemPlacaORoteadorNaoTemRespostaENadaSeAplica)
         EXPECT_FALSE(Etiquetas(i).contains(EmUso)) << i;
     EXPECT_FALSE(Botao("btnAplicar")->isEnabled());
     EXPECT_FALSE(Botao("btnAuto")->isEnabled());
+    EXPECT_EQ(Texto("lblRodape"), QStringLiteral("Nenhuma placa de rede ativa foi encontrada."));
     Lista()->DefinirSelecionada(3);
     EXPECT_FALSE(Botao("btnAplicar")->isEnabled());
     Botao("btnAplicar")->Clicar();
