@@ -170,7 +170,6 @@ void TPaginaDns::MostrarSelecao()
 void TPaginaDns::MedirTodos()
 {
     FMedido = true;
-    FMedindo = 0;
     const int rodada = ++FRodada;
     QList<int> linhas;
     QStringList enderecos;
