@@ -19,6 +19,8 @@ PACOTES=(
   iproute2 util-linux xvfb xauth libxcb-damage0-dev
   pkexec
   dnsmasq isc-dhcp-client busybox iputils-ping iperf3 arp-scan openssl ca-certificates python3
+  # dig, the by-hand comparison of the DNS ranking figure.
+  bind9-dnsutils
   # The lab's NetworkManager client (lab.sh up --nm). On a machine that does not run
   # NetworkManager yet, installing it lets the init system start it for the machine's own
   # interfaces unless service starts are held back (policy-rc.d).
@@ -130,6 +132,7 @@ medir_no_lab() {
   bench_no_cliente "$bench" vizinhos
   bench_no_cliente "$bench" localizador
   bench_no_cliente "${ninguem[@]}" "$bench" partida
+  bench_no_cliente "${ninguem[@]}" "$bench" ranking-dns
   "$LAB" --id "$LAB_ID" exec internet iperf3 -s >/dev/null 2>&1 &
   BENCH_IPERF=$!
   for _ in $(seq 100); do

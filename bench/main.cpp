@@ -26,10 +26,12 @@ int main(int argc, char** argv)
         return VarrerLocalizador();
     if (comando == QLatin1String("partida"))
         return MedirPartida();
+    if (comando == QLatin1String("ranking-dns"))
+        return MedirRankingDns();
     bool ok = false;
     const int mbits = argumentos.value(1).toInt(&ok);
     if (comando == QLatin1String("velocidade") && ok && mbits > 0)
         return MedirVelocidade(mbits);
-    std::fprintf(stderr, "uso: %s adaptadores | eco | vizinhos | localizador | partida | velocidade MBITS\n", argv[0]);
+    std::fprintf(stderr, "uso: %s adaptadores | eco | vizinhos | localizador | partida | ranking-dns | velocidade MBITS\n", argv[0]);
     return 2;
 }

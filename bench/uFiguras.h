@@ -37,3 +37,8 @@ int MedirVelocidade(int AMbits);
 /// its resident memory once idle, against a minimal Qt Widgets window measured alike; the
 /// programs run as whoever runs this.
 int MedirPartida();
+
+/// The DNS page's measurement of the whole catalogue (every server at once) against the
+/// slowest server's own two queries alone and against dig asking each server in turn, and
+/// the rank correlation of the measured times with the lab's delays; run unprivileged.
+int MedirRankingDns();

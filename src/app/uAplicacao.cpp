@@ -200,10 +200,40 @@ std::vector<TItemVerificacao> ItensDaVerificacao(const TResultadosEtapas& AResul
     return itens;
 }
 
-TConclusaoAplicar DescreverConclusao(const TResultadosEtapas& AResultados, TEtapas AEtapas, bool ADesfazendo,
-                                     const QString& ANomeAdaptador, bool AEncontrado, const QString& AIP)
+bool UsaOsServidoresDns(const TAdaptador& AAdaptador, const TConfigIP& ANova, const QStringList& ADnsAntes)
 {
-    bool falhou = !AEncontrado;
+    const auto mesmos = [&AAdaptador](const QStringList& AServidores) {
+        if (AAdaptador.Dns.size() != AServidores.size())
+            return false;
+        for (int i = 0; i < AServidores.size(); ++i)
+            if (!Iguais(AAdaptador.Dns.at(i), AServidores.at(i)))
+                return false;
+        return true;
+    };
+    // Whether the system can tell who set the servers depends on what it knows of the DHCP
+    // lease: the list itself has to show the change.
+    if (ANova.DnsAutomatico)
+        return !AAdaptador.DnsManual && (ADnsAntes.isEmpty() || !mesmos(ADnsAntes));
+    QStringList novos{ANova.Dns1};
+    if (!ANova.Dns2.isEmpty())
+        novos << ANova.Dns2;
+    return mesmos(novos);
+}
+
+TItemVerificacao ItemServidoresDns(const TAdaptador& AAdaptador, const TConfigIP& ANova, const QStringList& ADnsAntes)
+{
+    const QString emUso = AAdaptador.Dns.isEmpty() ? QStringLiteral("—") : AAdaptador.DnsTexto();
+    if (UsaOsServidoresDns(AAdaptador, ANova, ADnsAntes))
+        return {ueOk, Traduzir(QStringLiteral("O sistema usa os novos servidores DNS")), emUso, {}};
+    return {ueFalha, Traduzir(QStringLiteral("O sistema ainda não usa os novos servidores DNS")),
+            Preencher(Traduzir(QStringLiteral("Em uso agora: %s")), {emUso}), QStringLiteral("—")};
+}
+
+TConclusaoAplicar DescreverConclusao(const TResultadosEtapas& AResultados, TEtapas AEtapas, bool ADesfazendo,
+                                     const QString& ANomeAdaptador, bool AEncontrado, const QString& AIP,
+                                     bool ADnsEmUso)
+{
+    bool falhou = !AEncontrado || !ADnsEmUso;
     for (const TResultadoEtapa& resultado : AResultados)
         falhou = falhou || (AEtapas.Contem(resultado.Etapa) && resultado.Estado == ueFalha);
 

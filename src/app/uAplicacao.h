@@ -80,6 +80,15 @@ struct TItemVerificacao
 std::vector<TItemVerificacao> ItensDaVerificacao(const TResultadosEtapas& AResultados, TEtapas AEtapas,
                                                  const TContexto& AContexto);
 
+/// Whether AAdaptador, as read back from the system, uses ANova's DNS: a server list of
+/// exactly ANova's primary and (when it names one) secondary; for automatic DNS, DNS not
+/// fixed by hand and other servers than ADnsAntes, the ones in use before the change.
+bool UsaOsServidoresDns(const TAdaptador& AAdaptador, const TConfigIP& ANova, const QStringList& ADnsAntes);
+
+/// The result line of a DNS-only change: whether the system now uses the new servers,
+/// naming the ones it uses. Resolving names alone would not tell: the old servers resolve too.
+TItemVerificacao ItemServidoresDns(const TAdaptador& AAdaptador, const TConfigIP& ANova, const QStringList& ADnsAntes);
+
 /// @brief What the outcome says and offers.
 struct TConclusaoAplicar
 {
@@ -92,9 +101,11 @@ struct TConclusaoAplicar
 };
 
 /// The outcome for the adapter ANomeAdaptador, which now has the address AIP; AEncontrado
-/// false means it could not be found after the change, so nothing was verified.
+/// false means it could not be found after the change, so nothing was verified;
+/// ADnsEmUso false means the system does not use the DNS servers just applied.
 TConclusaoAplicar DescreverConclusao(const TResultadosEtapas& AResultados, TEtapas AEtapas, bool ADesfazendo,
-                                     const QString& ANomeAdaptador, bool AEncontrado, const QString& AIP);
+                                     const QString& ANomeAdaptador, bool AEncontrado, const QString& AIP,
+                                     bool ADnsEmUso = true);
 
 /// @brief A refused or failed apply as the wizard reports it.
 struct TFalhaAplicar

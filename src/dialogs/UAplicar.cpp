@@ -466,12 +466,15 @@ void TFAplicar::Verificar()
     // Results of an earlier verification belong to the configuration before this change.
     FResultados = ResultadosIniciais(uePendente);
     FEtapas = {};
+    FItemDns.reset();
     const std::optional<TAdaptador> adaptador = BuscarAdaptador(FNomeAdaptador);
     if (!adaptador)
     {
         MostrarConclusao();
         return;
     }
+    if (FApenasDns && !FDesfazendo)
+        FItemDns = ItemServidoresDns(*adaptador, FNova, FAdaptadorInicial.Dns);
     FEtapas = EtapasDoAssistente(*adaptador);
     FLblProgresso->DefinirTexto(Traduzir(QStringLiteral("Testando o roteador, o DNS e a internet…")));
     MostrarResultados();
@@ -487,6 +490,8 @@ void TFAplicar::MostrarResultados()
     FLista->Limpar();
     for (const TItemVerificacao& item : ItensDaVerificacao(FResultados, FEtapas, FContexto))
         FLista->Adicionar(item.Estado, item.Titulo, item.Detalhe, item.Valor);
+    if (FItemDns)
+        FLista->Adicionar(FItemDns->Estado, FItemDns->Titulo, FItemDns->Detalhe, FItemDns->Valor);
     FLista->Atualizar();
 }
 
@@ -496,7 +501,8 @@ void TFAplicar::MostrarConclusao()
     MostrarResultados();
     const std::optional<TAdaptador> adaptador = BuscarAdaptador(FNomeAdaptador);
     const TConclusaoAplicar conclusao = DescreverConclusao(FResultados, FEtapas, FDesfazendo, FNomeAdaptador,
-                                                           FEtapas.Bits() != 0, adaptador ? adaptador->IP() : QString());
+                                                           FEtapas.Bits() != 0, adaptador ? adaptador->IP() : QString(),
+                                                           !FItemDns || FItemDns->Estado == ueOk);
     DefinirTitulos(conclusao.Titulo, conclusao.Subtitulo);
     FPassos->DefinirProblema(conclusao.Problema);
     FBtnTerciario->setVisible(conclusao.OferecerDesfazer);

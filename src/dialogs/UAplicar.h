@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QDialog>
 #include <QStringList>
 
@@ -117,6 +119,8 @@ private:
     TToken FToken;
     TResultadosEtapas FResultados;
     TEtapas FEtapas;
+    /// After a DNS-only change: whether the system now uses the new servers.
+    std::optional<TItemVerificacao> FItemDns;
 
     TUIPassos* FPassos = nullptr;
     TUIRotulo* FLblTitulo = nullptr;

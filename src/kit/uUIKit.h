@@ -15,6 +15,7 @@
 #include "kit/uUIKitGlifo.h"
 #include "kit/uUIKitGlifos.h"
 #include "kit/uUIKitLayout.h"
+#include "kit/uUIKitListaDns.h"
 #include "kit/uUIKitListaResultados.h"
 #include "kit/uUIKitNavItem.h"
 #include "kit/uUIKitOpcao.h"

@@ -36,6 +36,7 @@
 #include "kit/uMensagens.h"
 #include "kit/uUIKit.h"
 #include "pages/uPaginaConfigIP.h"
+#include "pages/uPaginaDns.h"
 #include "pages/uPaginaInicio.h"
 #include "probes/uEnderecos.h"
 #include "probes/uNetTools.h"
@@ -878,6 +879,101 @@ bool FotografarLocalizador(TFotografo& AFotografo, bool AEscuro, const QString& 
 
 } // namespace
 
+/// @brief The home network's answers with one DNS server that never answers; the DNS
+/// answers can be held back.
+class TSondasServidorMorto final : public ISondas
+{
+public:
+    static inline const QString Morto = QStringLiteral("84.200.69.80");
+
+    void Segurar(bool ASegurar)
+    {
+        std::lock_guard trava(FTrava);
+        FSegurando = ASegurar;
+        FCondicao.notify_all();
+    }
+
+    TResultadoPing EcoIPv4(const QString& AIP, uint32_t ATempo, uint8_t ATtl) override
+    {
+        return FBase.EcoIPv4(AIP, ATempo, ATtl);
+    }
+    TResultadoPing EcoIPv6(const TEnderecoIP& AEndereco, uint32_t ATempo, uint8_t ATtl) override
+    {
+        return FBase.EcoIPv6(AEndereco, ATempo, ATtl);
+    }
+    TEnderecoIP Resolver(const QString& AHost, TFamiliaIP AFamilia) override { return FBase.Resolver(AHost, AFamilia); }
+    QString NomeDoEndereco(const TEnderecoIP& AEndereco) override { return FBase.NomeDoEndereco(AEndereco); }
+    QString ObterMAC(const QString& AIP) override { return FBase.ObterMAC(AIP); }
+    void ObterMACs(const QStringList& AIPs, const std::function<void(const QString&, const QString&)>& AoResponder,
+                   const std::function<bool()>& ACancelado) override
+    {
+        FBase.ObterMACs(AIPs, AoResponder, ACancelado);
+    }
+    TResultadoTempo ConsultarDns(const QString& AServidor, const QString& AHost, int ATempo) override
+    {
+        std::unique_lock trava(FTrava);
+        FCondicao.wait(trava, [this] { return !FSegurando; });
+        return AServidor == Morto ? TResultadoTempo{} : FBase.ConsultarDns(AServidor, AHost, ATempo);
+    }
+    TResultadoTempo ResolverNome(const QString& AHost) override { return FBase.ResolverNome(AHost); }
+    TResultadoTempo TestarHttp() override { return FBase.TestarHttp(); }
+
+private:
+    TSondasFotos FBase;
+    std::mutex FTrava;
+    std::condition_variable FCondicao;
+    bool FSegurando = false;
+};
+
+/// The DNS page on its own, in Portuguese and in English: measuring, measured with one
+/// server that never answers, and without an adapter.
+void FotografarDns(TFotografo& AFotografo, const QString& AArquivos, bool AEscuro, const QString& ASufixo)
+{
+    DefinirPaleta(AEscuro);
+    DefinirModoEscuroApp(AEscuro);
+    const auto sondas = std::make_shared<TSondasServidorMorto>();
+    TServico<ISondas>::Instalar(sondas);
+    for (const QString idioma : {QString(), QStringLiteral("en")})
+    {
+        auto lexico = std::make_shared<TLexico>(TLexico::DoPrograma());
+        if (!idioma.isEmpty())
+            lexico->CarregarIdioma(QStringLiteral(TALVANE_FONTES "/LANGS/%1.lng").arg(idioma));
+        IniciarTextos(lexico);
+        const QString sufixo = idioma.isEmpty() ? ASufixo : idioma + u'-' + ASufixo;
+
+        TContexto contexto(QDir(AArquivos).filePath(QStringLiteral("dns-%1.ini").arg(sufixo)));
+        // Wi-Fi has its DNS fixed by hand to CloudFlare.
+        contexto.DefinirAdaptadores(AdaptadoresDaCasa(), QStringLiteral("Wi-Fi"));
+        TUIPainel janela;
+        janela.DefinirColor(CorFundo);
+        AplicarTemaForm(&janela);
+        janela.resize(1100, 900);
+        janela.show();
+        TPaginaDns pagina(contexto);
+        pagina.Montar(&janela);
+        sondas->Segurar(true);
+        pagina.AoMostrar();
+        const auto foto = [&](const char* AEstado) {
+            AFotografo.Salvar(janela.grab(), QStringLiteral("dns-%1-%2").arg(QLatin1String(AEstado), sufixo));
+        };
+        Esperar(100);
+        foto("medindo");
+        sondas->Segurar(false);
+        QThreadPool::globalInstance()->waitForDone();
+        Esperar(100);
+        foto("medido");
+
+        contexto.DefinirAdaptadores({}, {});
+        pagina.AoMudarAdaptador();
+        QThreadPool::globalInstance()->waitForDone();
+        Esperar(100);
+        foto("sem-placa");
+        janela.hide();
+    }
+    IniciarTextos(std::make_shared<TLexico>(TLexico::DoPrograma()));
+    TServico<ISondas>::Instalar(std::make_shared<TSondasFotos>());
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -909,6 +1005,8 @@ int main(int argc, char** argv)
     FotografarInicio(fotografo, arquivos.path(), true, QStringLiteral("escuro"));
     FotografarConfigIP(fotografo, arquivos.path(), false, QStringLiteral("claro"));
     FotografarConfigIP(fotografo, arquivos.path(), true, QStringLiteral("escuro"));
+    FotografarDns(fotografo, arquivos.path(), false, QStringLiteral("claro"));
+    FotografarDns(fotografo, arquivos.path(), true, QStringLiteral("escuro"));
     bool fasesOk = FotografarAssistente(fotografo, arquivos.path(), false, QStringLiteral("claro"));
     fasesOk = FotografarAssistente(fotografo, arquivos.path(), true, QStringLiteral("escuro")) && fasesOk;
     fasesOk = FotografarLocalizador(fotografo, false, QStringLiteral("claro")) && fasesOk;

@@ -94,6 +94,8 @@ struct TOperacaoFalsa
     std::deque<TResultadoAplicar> Respostas;
     std::vector<TChamada> Chamadas;
     bool PlacaSome = false;
+    /// The system reports success but keeps the adapter as it was.
+    bool NadaMuda = false;
     QSemaphore Liberacao;
     bool Segurar = false;
     std::shared_ptr<TInventarioUnico> Inventario;
@@ -111,7 +113,7 @@ struct TOperacaoFalsa
             resposta = Respostas.front();
             Respostas.pop_front();
         }
-        if (resposta.Sucesso)
+        if (resposta.Sucesso && !NadaMuda)
             Inventario->Definir(PlacaSome ? std::nullopt
                                           : std::optional(Aplicada(*Inventario->Atual(), ANova, AApenasDns)));
         return resposta;
@@ -370,9 +372,12 @@ TEST_F(Assistente, DnsSecundarioMudoOfereceTrocarNaPaginaDeDns)
 
     EXPECT_EQ(Texto(janela.get(), "titulo"), "Pronto! A internet está funcionando");
     TUIListaResultados* lista = Filho<TUIListaResultados>(janela.get(), "listaResultados");
-    ASSERT_EQ(lista->Count(), 5);
+    ASSERT_EQ(lista->Count(), 6);
     EXPECT_EQ(lista->Item(2)->Estado, ueAviso);
     EXPECT_EQ(lista->Item(2)->Titulo, "O DNS secundário não respondeu");
+    EXPECT_EQ(lista->Item(5)->Estado, ueOk);
+    EXPECT_EQ(lista->Item(5)->Titulo, "O sistema usa os novos servidores DNS");
+    EXPECT_EQ(lista->Item(5)->Detalhe, "1.1.1.1 · 9.9.9.9");
     EXPECT_FALSE(Filho<QWidget>(janela.get(), "avisoPerfil")->isVisible());
 
     TUIBotao* trocar = Botao(janela.get(), "botaoSecundario");
@@ -382,6 +387,24 @@ TEST_F(Assistente, DnsSecundarioMudoOfereceTrocarNaPaginaDeDns)
     EXPECT_FALSE(janela->isVisible());
     EXPECT_EQ(janela->result(), QDialog::Accepted);
     EXPECT_EQ(FJanela.Navegacoes, std::vector<TPaginaId>{pgDns});
+}
+
+TEST_F(Assistente, DnsQueOSistemaNaoAssumiuEhUmProblemaMesmoComNomesResolvendo)
+{
+    FOperacao->NadaMuda = true;
+    auto janela = Abrir(SoDns(), {}, true);
+    Clicar(janela.get(), "botaoPrincipal");
+    ASSERT_TRUE(AguardarFase(*janela, faConcluido));
+
+    TUIListaResultados* lista = Filho<TUIListaResultados>(janela.get(), "listaResultados");
+    ASSERT_EQ(lista->Count(), 5) << "one server: no secondary step";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(lista->Item(i)->Estado, ueOk) << lista->Item(i)->Titulo.toStdString();
+    EXPECT_EQ(lista->Item(4)->Estado, ueFalha);
+    EXPECT_EQ(lista->Item(4)->Titulo, "O sistema ainda não usa os novos servidores DNS");
+    EXPECT_EQ(lista->Item(4)->Detalhe, "Em uso agora: 192.168.0.1");
+    EXPECT_EQ(Texto(janela.get(), "titulo"), "Configuração aplicada, mas há um problema");
+    EXPECT_TRUE(Botao(janela.get(), "botaoDesfazer")->isVisible());
 }
 
 TEST_F(Assistente, RoteadorMudoDizQueHaUmProblema)

@@ -1,8 +1,10 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -319,4 +321,132 @@ TEST_F(CaminhoDaMudanca, LocalizadorAchaOsAparelhosDoLabEOIPSugeridoVaiParaOCamp
     EXPECT_LE(Host(sugerido), 250);
     EXPECT_EQ(esperados.count(sugerido), 0u);
     EXPECT_EQ(Controle<TUIEdit>(Pagina(), "edtIP")->text(), sugerido);
+}
+
+TEST_F(CaminhoDaMudanca, PaginaDnsOrdenaPeloAtrasoDoLabEAplicaOMaisRapido)
+{
+    ASSERT_TRUE(DoDhcp(BuscarAdaptador(FNome))) << Descrever(BuscarAdaptador(FNome));
+    // The round trip the lab's "internet" adds on the way to each address.
+    std::map<QString, int> atrasos;
+    for (const std::string& item : Lista(Laboratorio().Variavel("ATRASOS")))
+    {
+        const QString par = QString::fromStdString(item);
+        atrasos[par.section(u'=', 0, 0)] = par.section(u'=', 1).toInt();
+    }
+    // One server stops answering: this thread is in the client, whose own route now drops
+    // whatever is sent to it.
+    const QString morto = QStringLiteral("84.200.69.80");
+    std::vector<std::string> rotaMorta{"route", "add", "blackhole", morto.toStdString() + "/32"};
+    const TSaidaComando desviada = ExecutarPrograma("/usr/sbin/ip", rotaMorta, 10);
+    ASSERT_EQ(desviada.Codigo, 0) << desviada.Saida;
+
+    Clicar(FJanela.get(), "navDns");
+    ASSERT_EQ(FJanela->PaginaAtiva(), pgDns);
+    const QWidget* pagina = FJanela->Pagina(pgDns);
+    TUIListaDns* lista = Controle<TUIListaDns>(pagina, "listaDns");
+    const bool medido = QTest::qWaitFor(
+        [&] { return Texto(pagina, "lblMedido").startsWith(QStringLiteral("medido às")); }, 30000);
+    rotaMorta[1] = "del";
+    EXPECT_EQ(ExecutarPrograma("/usr/sbin/ip", rotaMorta, 10).Codigo, 0);
+    ASSERT_TRUE(medido) << Texto(pagina, "lblMedido").toStdString();
+
+    // The catalogue's rows, fastest first, against the delays given to their addresses.
+    const std::vector<TDns>& catalogo = FJanela->Contexto().ListaDns.List();
+    std::vector<std::pair<int, QString>> medidos;
+    std::vector<std::pair<int, QString>> configurados;
+    for (size_t i = 0; i < catalogo.size(); ++i)
+    {
+        const TUILinhaDns& linha = lista->Linhas().at(i + 1);
+        if (catalogo[i].Ip1 == morto)
+        {
+            EXPECT_EQ(linha.Ms, -1) << linha.Nome.toStdString() << " sem resposta";
+            continue;
+        }
+        EXPECT_GE(linha.Ms, 0) << linha.Nome.toStdString();
+        medidos.emplace_back(linha.Ms, catalogo[i].Name);
+        configurados.emplace_back(atrasos.at(catalogo[i].Ip1), catalogo[i].Name);
+    }
+    std::stable_sort(medidos.begin(), medidos.end(), [](auto& A, auto& B) { return A.first < B.first; });
+    std::stable_sort(configurados.begin(), configurados.end(), [](auto& A, auto& B) { return A.first < B.first; });
+    QStringList ordemMedida;
+    QStringList ordemConfigurada;
+    for (size_t i = 0; i < medidos.size(); ++i)
+    {
+        ordemMedida << QStringLiteral("%1 (%2 ms)").arg(medidos[i].second).arg(medidos[i].first);
+        ordemConfigurada << configurados[i].second;
+    }
+    QStringList nomesMedidos;
+    for (const auto& [ms, nome] : medidos)
+        nomesMedidos << nome;
+    EXPECT_EQ(nomesMedidos, ordemConfigurada) << ordemMedida.join(QStringLiteral(", ")).toStdString();
+
+    // "Mais rápido" marks the row with the smallest time; the catalogue's fastest is applied as
+    // DNS only (the lab's router may answer faster still, from its own records).
+    int maisRapida = -1;
+    for (int i = 0; i < static_cast<int>(lista->Linhas().size()); ++i)
+    {
+        const TUILinhaDns& linha = lista->Linhas().at(static_cast<size_t>(i));
+        const bool marcada = std::any_of(linha.Etiquetas.begin(), linha.Etiquetas.end(),
+                                         [](const TUIEtiqueta& A) { return A.Texto == QStringLiteral("Mais rápido"); });
+        if (marcada)
+            maisRapida = i;
+    }
+    ASSERT_GE(maisRapida, 0);
+    for (const TUILinhaDns& linha : lista->Linhas())
+        EXPECT_TRUE(linha.Ms < 0 || linha.Ms >= lista->Linhas().at(static_cast<size_t>(maisRapida)).Ms)
+            << linha.Nome.toStdString();
+    ASSERT_FALSE(medidos.empty());
+    int linhaRapida = 0;
+    for (size_t i = 0; i < catalogo.size(); ++i)
+        if (catalogo[i].Name == medidos.front().second)
+            linhaRapida = static_cast<int>(i) + 1;
+    const TDns& rapido = catalogo.at(static_cast<size_t>(linhaRapida - 1));
+    QTest::mouseClick(lista, Qt::LeftButton, {}, QPoint(100, 30 + linhaRapida * 50 + 25));
+    EXPECT_EQ(Controle<TUIBotao>(pagina, "btnAplicar")->Caption(), QStringLiteral("Aplicar %1").arg(rapido.Name));
+
+    // The wizard opened by AAbrir must apply, verify every check and close.
+    const auto passarPeloAssistente = [&](const std::function<void()>& AAbrir) {
+        bool concluiu = false;
+        AoAbrirModal<TFAplicar>([&](TFAplicar* AAssistente) {
+            Clicar(AAssistente, "botaoPrincipal");
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return AAssistente->Fase() == faConcluido || AAssistente->Fase() == faErro; }, 90000));
+            ASSERT_EQ(AAssistente->Fase(), faConcluido) << Texto(AAssistente, "titulo").toStdString();
+            EXPECT_EQ(Texto(AAssistente, "titulo"), QStringLiteral("Pronto! A internet está funcionando"))
+                << Verificacao(AAssistente);
+            const TUIListaResultados* resultados = Controle<TUIListaResultados>(AAssistente, "listaResultados");
+            for (int i = 0; i < resultados->Count(); ++i)
+                EXPECT_EQ(resultados->Item(i)->Estado, ueOk) << Verificacao(AAssistente);
+            concluiu = true;
+            Clicar(AAssistente, "botaoPrincipal");
+        });
+        AAbrir();
+        return concluiu;
+    };
+
+    ASSERT_TRUE(passarPeloAssistente([&] { Clicar(pagina, "btnAplicar"); }));
+    const std::optional<TAdaptador> comDns = BuscarAdaptador(FNome);
+    ASSERT_TRUE(comDns);
+    EXPECT_EQ(comDns->Dns, (QStringList{rapido.Ip1, rapido.Ip2})) << Descrever(comDns);
+    EXPECT_TRUE(comDns->DhcpHabilitado) << "only the DNS changed";
+    EXPECT_EQ(comDns->IPs, BuscarAdaptador(FNome)->IPs);
+
+    // Back to the router's DNS with the whole configuration automatic: on a plain resolver
+    // file a DNS-only return has nothing to rewrite the file until the lease renews.
+    EXPECT_TRUE(passarPeloAssistente([&] { FJanela->Contexto().Aplicar(TConfigIP::Automatica(), {}, false); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return DoDhcp(BuscarAdaptador(FNome)); }, 15000))
+        << Descrever(BuscarAdaptador(FNome));
+
+    // The lab as the next test expects it, whatever happened above: a new lease.
+    if (!DoDhcp(BuscarAdaptador(FNome)))
+    {
+        AoAbrirModal<TFAplicar>([&](TFAplicar* AAssistente) {
+            Clicar(AAssistente, "botaoPrincipal");
+            QTest::qWaitFor([&] { return AAssistente->Fase() == faConcluido || AAssistente->Fase() == faErro; }, 90000);
+            AAssistente->done(QDialog::Accepted);
+        });
+        FJanela->Contexto().Aplicar(TConfigIP::Automatica(), {}, false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return DoDhcp(BuscarAdaptador(FNome)); }, 15000))
+            << Descrever(BuscarAdaptador(FNome));
+    }
 }

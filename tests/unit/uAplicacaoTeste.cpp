@@ -138,6 +138,48 @@ TEST_F(Aplicacao, RevisaoSoDeDnsMostraSoOsServidores)
     EsperarLinhas(Revisao(placa, SoDns("192.168.0.1"), true), {{"DNS", "10.0.0.53", "Roteador (192.168.0.1)", true}});
 }
 
+TEST(UsaOsServidoresDns, OsServidoresLidosDoSistemaIguaisAosNovos)
+{
+    const auto fixo = [](QStringList ADns) {
+        TAdaptador placa = Placa("192.168.0.20", true, std::move(ADns));
+        placa.DnsManual = true;
+        return placa;
+    };
+    const TConfigIP doRoteador = TConfigIP::Automatica();
+    const TConfigIP cloudflare = SoDns("1.1.1.1", "1.0.0.1");
+    const QStringList roteador{"192.168.0.1"};
+    const QStringList servidoresCloudflare{"1.1.1.1", "1.0.0.1"};
+    const struct
+    {
+        const char* Nome;
+        TAdaptador Placa;
+        TConfigIP Nova;
+        QStringList Antes;
+        bool Usa;
+    } casos[] = {
+        {"both, in order", fixo({"1.1.1.1", "1.0.0.1"}), cloudflare, roteador, true},
+        {"one server", fixo({"1.1.1.1"}), SoDns("1.1.1.1"), roteador, true},
+        {"swapped", fixo({"1.0.0.1", "1.1.1.1"}), cloudflare, roteador, false},
+        {"the old servers", fixo({"8.8.8.8", "8.8.4.4"}), cloudflare, {"8.8.8.8", "8.8.4.4"}, false},
+        {"secondary missing", fixo({"1.1.1.1"}), cloudflare, roteador, false},
+        {"an extra secondary", fixo({"1.1.1.1", "8.8.8.8"}), SoDns("1.1.1.1"), roteador, false},
+        {"the same list, the lease unknown", Placa("192.168.0.20", true, {"1.1.1.1"}), SoDns("1.1.1.1"), roteador,
+         true},
+        {"back to the router", Placa("192.168.0.20", true), doRoteador, servidoresCloudflare, true},
+        {"back to the router, nothing known before", Placa("192.168.0.20", true), doRoteador, {}, true},
+        {"still fixed by hand", fixo({"1.1.1.1"}), doRoteador, servidoresCloudflare, false},
+        {"automatic in name, the old servers still there", Placa("192.168.0.20", true, servidoresCloudflare),
+         doRoteador, servidoresCloudflare, false},
+    };
+    for (const auto& caso : casos)
+    {
+        EXPECT_EQ(UsaOsServidoresDns(caso.Placa, caso.Nova, caso.Antes), caso.Usa) << caso.Nome;
+        const TItemVerificacao item = ItemServidoresDns(caso.Placa, caso.Nova, caso.Antes);
+        EXPECT_EQ(item.Estado, caso.Usa ? ueOk : ueFalha) << caso.Nome;
+        EXPECT_TRUE(item.Detalhe.contains(caso.Placa.Dns.first())) << caso.Nome << ": names the servers in use";
+    }
+}
+
 TEST(AdaptadorPronto, SegundoOTipoDeMudanca)
 {
     TAdaptador semEndereco = Placa("", true);

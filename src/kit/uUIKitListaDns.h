@@ -1,0 +1,80 @@
+#pragma once
+
+#include <vector>
+
+#include <QString>
+#include <QWidget>
+
+/// How a tag pill of a TUIListaDns row is coloured.
+enum TUIEstiloEtiqueta
+{
+    eeNeutra,
+    /// The server in use.
+    eeSucesso,
+    /// The fastest server.
+    eeAcento
+};
+
+struct TUIEtiqueta
+{
+    QString Texto;
+    TUIEstiloEtiqueta Estilo = eeNeutra;
+};
+
+/// @brief One row of a TUIListaDns as it is shown.
+struct TUILinhaDns
+{
+    QString Nome;
+    QString IPs;
+    /// Milliseconds; -2 while measuring, -1 for no answer.
+    int Ms = -2;
+    std::vector<TUIEtiqueta> Etiquetas;
+};
+
+/// Percentage of the time bar filled for an answer in AMs: shorter is fuller, never below 6.
+int PreenchimentoTempoDns(int AMs);
+
+/// @brief The list of DNS servers compared on this network: one row of 50 per server
+/// under a header of 30, with a radio circle, name and addresses, the measured time as a
+/// bar and a number, and tag pills. One row is selected by mouse or arrow keys.
+class TUIListaDns : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TUIListaDns(QWidget* APai = nullptr);
+
+    /// The titles of the three columns.
+    void DefinirCabecalho(const QString& AServidor, const QString& AVelocidade, const QString& ADestaque);
+    /// Replaces the rows; the selection stays when it still names a row, else none.
+    void DefinirLinhas(std::vector<TUILinhaDns> ALinhas);
+    const std::vector<TUILinhaDns>& Linhas() const { return FLinhas; }
+    /// Height of the header and every row.
+    void AjustarAltura();
+
+    /// The selected row, -1 for none.
+    int Selecionada() const { return FSelecionada; }
+    /// Ignored outside the rows or when it is already selected; else selects, repaints and
+    /// raises OnMudou.
+    void DefinirSelecionada(int ALinha);
+
+signals:
+    void OnMudou();
+
+protected:
+    void paintEvent(QPaintEvent* AEvento) override;
+    void mousePressEvent(QMouseEvent* AEvento) override;
+    void keyPressEvent(QKeyEvent* AEvento) override;
+    void focusInEvent(QFocusEvent* AEvento) override;
+    void focusOutEvent(QFocusEvent* AEvento) override;
+
+private:
+    void DesenharLinha(QPainter& APintor, const TUILinhaDns& ALinha, int AY, bool ASelecionada) const;
+    void DesenharEtiquetas(QPainter& APintor, const TUILinhaDns& ALinha, int AX, int AY) const;
+
+    std::vector<TUILinhaDns> FLinhas;
+    int FSelecionada = -1;
+    QString FTextoCabecalho;
+    QString FTextoVelocidade;
+    QString FTextoDestaque;
+};
