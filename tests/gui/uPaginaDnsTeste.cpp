@@ -17,6 +17,7 @@
 #include "kit/uUIKit.h"
 #include "pages/uPaginaDns.h"
 #include "uImpressaoQt.h"
+#include "uJanelaFalsa.h"
 #include "uRelogioFalso.h"
 #include "uSondasFalsas.h"
 
@@ -132,13 +133,6 @@ TAdaptador Escritorio()
     return placa;
 }
 
-struct TChamadaAplicar
-{
-    TConfigIP Config;
-    QString NomePerfil;
-    bool ApenasDns = false;
-};
-
 class PaginaDns : public ::testing::Test
 {
 protected:
@@ -148,10 +142,8 @@ protected:
         ON_CALL(*FSondas, ConsultarDns(_, _, _)).WillByDefault(Invoke(&FServidores, &TServidoresDns::ConsultarDns));
         FRelogio.Relogio->Data = QDateTime(QDate(2026, 3, 2), QTime(14, 7));
         FContexto = std::make_unique<TContexto>(FPasta.filePath(QStringLiteral("talvane.ini")));
-        FContexto->OnAplicar = [this](const TConfigIP& ANova, const QString& ANome, bool AApenasDns) {
-            FAplicados.push_back({ANova, ANome, AApenasDns});
-            return true;
-        };
+        FJanela.Aplicou = true;
+        FContexto->DefinirJanela(FJanela);
         FArea.resize(1000, 900);
         FArea.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&FArea));
@@ -235,7 +227,7 @@ protected:
     std::unique_ptr<TContexto> FContexto;
     TUIPainel FArea;
     std::unique_ptr<TPaginaDns> FPagina;
-    std::vector<TChamadaAplicar> FAplicados;
+    TJanelaFalsa FJanela;
 };
 
 } // namespace
@@ -295,7 +287,7 @@ TEST_F(PaginaDns, SemPlacaORoteadorNaoTemRespostaENadaSeAplica)
     Botao("btnAplicar")->Clicar();
     Botao("btnAuto")->Clicar();
     Concluir();
-    EXPECT_TRUE(FAplicados.empty());
+    EXPECT_TRUE(FJanela.Aplicacoes.empty());
     EXPECT_EQ(FServidores.Consultas(QString()), 0);
 }
 
@@ -492,13 +484,13 @@ TEST_F(PaginaDns, AplicarMudaSoODnsPeloAssistente)
     };
     for (const auto& caso : casos)
     {
-        FAplicados.clear();
+        FJanela.Aplicacoes.clear();
         Placas({caso.Placa});
         Abrir();
         Lista()->DefinirSelecionada(caso.Linha);
         Botao(caso.Botao)->Clicar();
-        ASSERT_EQ(FAplicados.size(), 1u) << caso.Caso;
-        const TChamadaAplicar& chamada = FAplicados.front();
+        ASSERT_EQ(FJanela.Aplicacoes.size(), 1u) << caso.Caso;
+        const TJanelaFalsa::TAplicacao& chamada = FJanela.Aplicacoes.front();
         EXPECT_TRUE(chamada.ApenasDns) << caso.Caso;
         EXPECT_TRUE(chamada.NomePerfil.isEmpty()) << caso.Caso;
         EXPECT_TRUE(chamada.Config.MesmoEndereco(caso.Placa.Config())) << caso.Caso;
