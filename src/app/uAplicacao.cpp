@@ -115,7 +115,9 @@ TItemVerificacao Item(const TResultadoEtapa& AResultado, const TContexto& AConte
         break;
     case ueAviso:
     case ueFalha:
-        item.Titulo = titulos.Falha;
+        // A router that only ignores echo is still reached: its warning keeps the plain title.
+        if (AResultado.Etapa != etRoteador || AResultado.Estado == ueFalha)
+            item.Titulo = titulos.Falha;
         item.Detalhe = AResultado.Detalhe;
         item.Valor = Travessao;
         break;

@@ -275,6 +275,21 @@ TEST_F(Aplicacao, ItensDaVerificacaoEmPalavrasSimples)
     }
 }
 
+TEST_F(Aplicacao, RoteadorQueIgnoraPingContinuaAlcancado)
+{
+    TResultadosEtapas resultados = ResultadosIniciais(uePendente);
+    resultados[etRoteador] =
+        Etapa(etRoteador, ueAviso, "192.168.0.1", "192.168.0.1 responde, mas não responde a ping");
+    const std::vector<TItemVerificacao> aviso = ItensDaVerificacao(resultados, {etRoteador}, FContexto);
+    ASSERT_EQ(aviso.size(), 1u);
+    EXPECT_EQ(aviso[0].Estado, ueAviso);
+    EXPECT_EQ(aviso[0].Titulo, "O computador alcança o roteador");
+    EXPECT_EQ(aviso[0].Detalhe, "192.168.0.1 responde, mas não responde a ping");
+
+    resultados[etRoteador] = Etapa(etRoteador, ueFalha, "192.168.0.1", "192.168.0.1 não respondeu");
+    EXPECT_EQ(ItensDaVerificacao(resultados, {etRoteador}, FContexto)[0].Titulo, "O computador não alcança o roteador");
+}
+
 TEST_F(Aplicacao, ItensDaVerificacaoPendentesEPassosDeSucesso)
 {
     TResultadosEtapas resultados = ResultadosIniciais(uePendente);
