@@ -721,8 +721,13 @@ void TPaginaConfigIP::CampoMudou(QObject* ASender)
     FEditado = true;
     const bool endereco = ASender == FEdtIP;
     const bool rede = endereco || ASender == FEdtGateway;
+    // The line under the address always speaks of the text in the field: a device found on
+    // the former address says nothing of the new one.
     if (endereco)
+    {
         FEstadoIP = evVazio;
+        FIPEmUso = false;
+    }
     // The router is judged against the address: an edit of either judges it again.
     if (rede)
         FEstadoGateway = evVazio;
