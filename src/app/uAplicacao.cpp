@@ -233,6 +233,19 @@ TConclusaoAplicar DescreverConclusao(const TResultadosEtapas& AResultados, TEtap
     return conclusao;
 }
 
+TTextosPermissao TextosPermissao(bool AElevado)
+{
+    if (AElevado)
+        return {Traduzir(QStringLiteral("Depois dá para desfazer com um clique.")),
+                Traduzir(QStringLiteral("O programa já tem permissão de administrador: nenhuma senha será pedida.")),
+                Traduzir(QStringLiteral("Aplicando a nova configuração. A conexão pode cair por alguns segundos."))};
+    return {Traduzir(QStringLiteral("O sistema vai pedir permissão de administrador. Depois dá para desfazer com um "
+                                    "clique.")),
+            Traduzir(QStringLiteral("O sistema vai pedir a senha de administrador. Digite-a na janela que aparecer.")),
+            Traduzir(QStringLiteral("Digite a senha de administrador quando o sistema pedir. A conexão pode cair por "
+                                    "alguns segundos."))};
+}
+
 TFalhaAplicar DescreverFalha(const TResultadoAplicar& AResultado)
 {
     if (AResultado.Cancelado)

@@ -367,6 +367,21 @@ TEST(DescreverConclusao, TituloSubtituloEOfertas)
     }
 }
 
+TEST(TextosPermissao, ComoAdministradorNenhumaSenhaEPrometida)
+{
+    const TTextosPermissao usuario = TextosPermissao(false);
+    EXPECT_EQ(usuario.Formulario, "O sistema vai pedir permissão de administrador. Depois dá para desfazer com um clique.");
+    EXPECT_EQ(usuario.Revisao, "O sistema vai pedir a senha de administrador. Digite-a na janela que aparecer.");
+    EXPECT_TRUE(usuario.Aplicando.contains("senha")) << usuario.Aplicando.toStdString();
+
+    const TTextosPermissao administrador = TextosPermissao(true);
+    EXPECT_EQ(administrador.Formulario, "Depois dá para desfazer com um clique.");
+    EXPECT_EQ(administrador.Revisao, "O programa já tem permissão de administrador: nenhuma senha será pedida.");
+    EXPECT_EQ(administrador.Aplicando, "Aplicando a nova configuração. A conexão pode cair por alguns segundos.");
+    for (const QString& texto : {administrador.Formulario, administrador.Revisao, administrador.Aplicando})
+        EXPECT_FALSE(texto.contains("vai pedir") || texto.contains("Digite")) << texto.toStdString();
+}
+
 TEST(DescreverFalha, ConsentimentoRecusadoOuConfiguracaoRecusada)
 {
     const TFalhaAplicar recusado = DescreverFalha({false, true, {}});
