@@ -115,7 +115,9 @@ TItemVerificacao Item(const TResultadoEtapa& AResultado, const TContexto& AConte
         break;
     case ueAviso:
     case ueFalha:
-        item.Titulo = titulos.Falha;
+        // A router that only ignores echo is still reached: its warning keeps the plain title.
+        if (AResultado.Etapa != etRoteador || AResultado.Estado == ueFalha)
+            item.Titulo = titulos.Falha;
         item.Detalhe = AResultado.Detalhe;
         item.Valor = Travessao;
         break;
@@ -259,6 +261,19 @@ TConclusaoAplicar DescreverConclusao(const TResultadosEtapas& AResultados, TEtap
     conclusao.OferecerDesfazer = !ADesfazendo;
     conclusao.OferecerTrocaDns2 = !ADesfazendo && AEtapas.Contem(etDns2) && AResultados[etDns2].Estado == ueAviso;
     return conclusao;
+}
+
+TTextosPermissao TextosPermissao(bool AElevado)
+{
+    if (AElevado)
+        return {Traduzir(QStringLiteral("Depois dá para desfazer com um clique.")),
+                Traduzir(QStringLiteral("O programa já tem permissão de administrador: nenhuma senha será pedida.")),
+                Traduzir(QStringLiteral("Aplicando a nova configuração. A conexão pode cair por alguns segundos."))};
+    return {Traduzir(QStringLiteral("O sistema vai pedir permissão de administrador. Depois dá para desfazer com um "
+                                    "clique.")),
+            Traduzir(QStringLiteral("O sistema vai pedir a senha de administrador. Digite-a na janela que aparecer.")),
+            Traduzir(QStringLiteral("Digite a senha de administrador quando o sistema pedir. A conexão pode cair por "
+                                    "alguns segundos."))};
 }
 
 TFalhaAplicar DescreverFalha(const TResultadoAplicar& AResultado)

@@ -107,6 +107,19 @@ TConclusaoAplicar DescreverConclusao(const TResultadosEtapas& AResultados, TEtap
                                      const QString& ANomeAdaptador, bool AEncontrado, const QString& AIP,
                                      bool ADnsEmUso = true);
 
+/// @brief What is said of the administrator permission: under the configure-IP form, under
+/// the wizard's review and while it applies.
+struct TTextosPermissao
+{
+    QString Formulario;
+    QString Revisao;
+    QString Aplicando;
+};
+
+/// A program already running as administrator is asked for nothing, so its texts promise
+/// no password prompt.
+TTextosPermissao TextosPermissao(bool AElevado);
+
 /// @brief A refused or failed apply as the wizard reports it.
 struct TFalhaAplicar
 {

@@ -39,9 +39,10 @@ TVereditoSaude VereditoSaude(bool ATemAdaptador, bool ATestando, const QDateTime
         return Testado(ueFalha, AResultados[etPlaca].Detalhe, AUltimoTeste);
     if (Falhou(AResultados, etRoteador))
         return Testado(ueFalha, Traduzir(QStringLiteral("O computador não alcança o roteador")), AUltimoTeste);
-    if (Falhou(AResultados, etInternet))
+    // A provider that forwards nothing cuts the internet off just as a failed internet step does.
+    if (Falhou(AResultados, etProvedor) || Falhou(AResultados, etInternet))
         return Testado(ueFalha, Traduzir(QStringLiteral("O roteador responde, mas a internet não")), AUltimoTeste);
-    if (Falhou(AResultados, etDns1))
+    if (Falhou(AResultados, etDns1) || Falhou(AResultados, etDns2) || Falhou(AResultados, etNomes))
         return Testado(ueAviso, Traduzir(QStringLiteral("A internet funciona, mas o DNS não responde")),
                        AUltimoTeste);
     return Testado(ueOk, Traduzir(QStringLiteral("Sua conexão está funcionando")), AUltimoTeste);

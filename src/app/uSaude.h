@@ -22,9 +22,10 @@ struct TVereditoSaude
 };
 
 /// The verdict, first match wins: no adapter, a check running, then the first broken link
-/// of a finished check (adapter, router, internet, DNS), else working; never tested last.
-/// AUltimoTeste is the end of the last check, invalid when there was none. Only failed
-/// steps count: the chain's warnings leave the verdict alone.
+/// of a finished check (adapter, router, provider or internet, DNS or names), else working;
+/// never tested last. Every failed step leads to a verdict other than working, whichever
+/// steps were asked for. AUltimoTeste is the end of the last check, invalid when there was
+/// none. Only failed steps count: the chain's warnings leave the verdict alone.
 TVereditoSaude VereditoSaude(bool ATemAdaptador, bool ATestando, const QDateTime& AUltimoTeste,
                              const TResultadosEtapas& AResultados);
 

@@ -261,9 +261,7 @@ void TFAplicar::CriarRevisao(QWidget* ACorpo)
     InserirNaOrdem(FTabela, FPainelRevisar);
 
     TUIPainel* permissao =
-        CriarNota(FPainelRevisar, GlifoEscudo, CorEscudo,
-                  Traduzir(QStringLiteral("O sistema vai pedir a senha de administrador. Digite-a na janela que "
-                                          "aparecer.")));
+        CriarNota(FPainelRevisar, GlifoEscudo, CorEscudo, TextosPermissao(IsProcessElevated()).Revisao);
     DefinirMargens(permissao, 0, 14, 0, 0);
     CriarNota(FPainelRevisar, GlifoWiFi, CorAcento,
               Traduzir(QStringLiteral("A conexão pode cair por alguns segundos. Depois o app testa tudo sozinho.")));
@@ -330,9 +328,7 @@ void TFAplicar::MostrarFase(TFaseAplicar AFase)
     case faAplicando:
         FPassos->DefinirAtual(1);
         DefinirTitulos(Traduzir(QStringLiteral("Aplicando…")), {});
-        FLblProgresso->DefinirTexto(Traduzir(
-            QStringLiteral("Digite a senha de administrador quando o sistema pedir. A conexão pode cair por alguns "
-                           "segundos.")));
+        FLblProgresso->DefinirTexto(TextosPermissao(IsProcessElevated()).Aplicando);
         FBtnSecundario->hide();
         FBtnPrincipal->DefinirCaption(Traduzir(QStringLiteral("Aguarde")));
         break;

@@ -420,7 +420,7 @@ void TFSugerirIP::IniciarVarredura()
     FBarra->DefinirPosicao(0);
     FInicio.start();
     FLblStatus->DefinirTexto(
-        Preencher(Traduzir("Procurando aparelhos em %d endereços…"), {Numero(FVarredura.Pendentes())}));
+        Preencher(Traduzir("Procurando aparelhos em %d endereços…"), {Numero(FVarredura.Contagem().Enderecos)}));
     MostrarCartao(ueExecutando, QStringLiteral("…"), Traduzir("Procurando um endereço livre…"));
     FBtnUsar->setEnabled(false);
     FBtnVarrer->setEnabled(false);
@@ -467,9 +467,10 @@ void TFSugerirIP::MostrarAparelhos()
 void TFSugerirIP::ConcluirVarredura()
 {
     const int segundos = static_cast<int>(std::max<qint64>(1, FInicio.elapsed() / 1000));
+    const TContagemVarredura contagem = FVarredura.Contagem();
     FLblStatus->DefinirTexto(Preencher(Traduzir("Varredura concluída: %d endereços em %d s · %d em uso · %d livres"),
-                                       {Numero(FVarredura.Faixa().Quantidade()), Numero(segundos),
-                                        Numero(FVarredura.EmUso() + 1), Numero(FVarredura.Livres())}));
+                                       {Numero(contagem.Enderecos), Numero(segundos), Numero(contagem.EmUso),
+                                        Numero(contagem.Livres)}));
     FBtnVarrer->setEnabled(true);
     EscolherSugestao();
 }

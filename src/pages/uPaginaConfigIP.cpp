@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include "app/uAplicacao.h"
 #include "base/uTarefas.h"
 #include "base/uTraducao.h"
 #include "kit/uMensagens.h"
@@ -252,10 +253,8 @@ void TPaginaConfigIP::CriarResumo(QWidget* APai)
     TUIPainel* faixa = NovoPainel(card, alBase, 48);
     DefinirAutoTamanho(faixa, true);
     NovoGlifo(faixa, Glifo(GlifoEscudo), 20, CorEscudo, alEsquerda, 28);
-    TUIRotulo* aviso = NovoRotulo(faixa,
-                                  Traduzir(QStringLiteral("O sistema vai pedir permissão de administrador. Depois dá "
-                                                          "para desfazer com um clique.")),
-                                  12, {}, CorTextoSecundario, alCliente);
+    TUIRotulo* aviso =
+        NovoRotulo(faixa, TextosPermissao(IsProcessElevated()).Formulario, 12, {}, CorTextoSecundario, alCliente);
     DefinirMargens(aviso, 6, 0, 0, 0);
 
     FTabelaResumo = new TUITabela(card);
@@ -721,8 +720,13 @@ void TPaginaConfigIP::CampoMudou(QObject* ASender)
     FEditado = true;
     const bool endereco = ASender == FEdtIP;
     const bool rede = endereco || ASender == FEdtGateway;
+    // The line under the address always speaks of the text in the field: a device found on
+    // the former address says nothing of the new one.
     if (endereco)
+    {
         FEstadoIP = evVazio;
+        FIPEmUso = false;
+    }
     // The router is judged against the address: an edit of either judges it again.
     if (rede)
         FEstadoGateway = evVazio;

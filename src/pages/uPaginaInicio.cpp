@@ -1,5 +1,6 @@
 #include "pages/uPaginaInicio.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -30,6 +31,9 @@ constexpr char16_t GlifoDesfazer = 0xE7A7;
 constexpr char16_t GlifoVelocidade = 0xEC4A;
 
 constexpr int AlturaLinhaCards = 262;
+constexpr int AlturaTopoSaude = 48;
+constexpr int MargemTituloSaude = 2;
+constexpr int EspacoIconeSaude = 8;
 constexpr int PaddingCard = 16;
 constexpr int EspacoEntreCards = 16;
 constexpr int LarguraQuatroColunas = 960;
@@ -134,18 +138,22 @@ void TPaginaInicio::CriarCardSaude(QWidget* ALinha)
     FCardSaude->setObjectName(QStringLiteral("cardSaude"));
     DefinirMargens(FCardSaude, 0, 0, EspacoEntreCards, 0);
 
-    TUIPainel* topo = NovoPainel(FCardSaude, alTopo, 48);
-    FIconeSaude = NovoGlifo(topo, {}, 22, CorEstado(uePendente), alEsquerda, 40);
+    FTopoSaude = NovoPainel(FCardSaude, alTopo, AlturaTopoSaude);
+    FTopoSaude->setObjectName(QStringLiteral("topoSaude"));
+    FIconeSaude = NovoGlifo(FTopoSaude, {}, 22, CorEstado(uePendente), alEsquerda, 40);
     FIconeSaude->setObjectName(QStringLiteral("iconeSaude"));
-    TUIPainel* textos = NovoPainel(topo, alCliente, 0);
-    DefinirMargens(textos, 8, 0, 0, 0);
+    TUIPainel* textos = NovoPainel(FTopoSaude, alCliente, 0);
+    DefinirMargens(textos, EspacoIconeSaude, 0, 0, 0);
+    // The verdict is what the user must read: it wraps instead of being cut.
     FLblSaude = NovoRotulo(textos, {}, 16, efNegrito, CorTexto, alTopo);
     FLblSaude->setObjectName(QStringLiteral("lblSaude"));
-    FLblSaude->DefinirQuebra(false);
-    FLblSaude->DefinirLayout(ltEsquerda | ltTopo | ltReticencias);
-    DefinirMargens(FLblSaude, 0, 2, 0, 0);
+    FLblSaude->DefinirQuebra(true);
+    FLblSaude->DefinirLayout(ltEsquerda | ltTopo);
+    DefinirMargens(FLblSaude, 0, MargemTituloSaude, 0, 0);
     FLblSaudeSub = NovoRotulo(textos, {}, 12, {}, CorTextoSecundario, alTopo);
     FLblSaudeSub->setObjectName(QStringLiteral("lblSaudeSub"));
+
+    connect(FCardSaude, &TUICard::OnResize, this, [this] { AjustarTopoSaude(); });
 
     FListaSaude = new TUIListaResultados(FCardSaude);
     FListaSaude->setObjectName(QStringLiteral("listaSaude"));
@@ -381,11 +389,23 @@ void TPaginaInicio::DesenharSaude()
     const TVereditoSaude veredito = VereditoSaude(temAdaptador, FTestando, FUltimoTeste, FResultados);
     FLblSaude->DefinirTexto(veredito.Titulo);
     FLblSaudeSub->DefinirTexto(veredito.Subtitulo);
+    AjustarTopoSaude();
     FIconeSaude->DefinirGlifo(GlifoDoVeredito(veredito.Estado));
     FIconeSaude->DefinirCor(CorEstado(veredito.Estado));
     // Nothing to open without the main window.
     FBtnVerDiagnostico->setVisible(veredito.Testado && veredito.Estado != ueOk && Contexto().TemJanela());
     FBtnTestar->setEnabled(temAdaptador && !FTestando);
+}
+
+// The verdict's strip keeps its height unless a wrapped title needs more.
+void TPaginaInicio::AjustarTopoSaude()
+{
+    const int largura = FTopoSaude->width() - FIconeSaude->width() - Escalar(this, EspacoIconeSaude);
+    if (largura <= 0)
+        return;
+    const int textos = Escalar(this, MargemTituloSaude) + FLblSaude->heightForWidth(largura) +
+                       FLblSaudeSub->heightForWidth(largura);
+    Redimensionar(FTopoSaude, FTopoSaude->width(), std::max(Escalar(this, AlturaTopoSaude), textos));
 }
 
 void TPaginaInicio::DesenharConfig()

@@ -60,6 +60,7 @@ private:
     void DesenharDetalhePerfis();
     void DesenharIPPublico();
     void DisporCards();
+    void AjustarTopoSaude();
     void DisporAcoes();
 
     void CarregarIPPublico();
@@ -72,6 +73,7 @@ private:
 
     TUIPainel* FLinhaCards = nullptr;
     TUICard* FCardSaude = nullptr;
+    TUIPainel* FTopoSaude = nullptr;
     TUIGlifo* FIconeSaude = nullptr;
     TUIRotulo* FLblSaude = nullptr;
     TUIRotulo* FLblSaudeSub = nullptr;

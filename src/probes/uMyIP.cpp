@@ -46,7 +46,9 @@ bool TMyIP::LerResposta(const QByteArray& ACorpo, TIPInfo& info)
     info.aAs = Texto(objeto, "as");
     info.city = Texto(objeto, "city");
     info.country = Texto(objeto, "country");
-    info.countyCode = Texto(objeto, "countyCode");
+    // The service itself sends "countryCode"; the older spelling wins when both are there.
+    info.countyCode = objeto.contains(QLatin1String("countyCode")) ? Texto(objeto, "countyCode")
+                                                                     : Texto(objeto, "countryCode");
     info.Isp = Texto(objeto, "isp");
     info.lat = objeto.value(QLatin1String("lat")).toDouble();
     info.lon = objeto.value(QLatin1String("lon")).toDouble();

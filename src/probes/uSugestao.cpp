@@ -295,6 +295,12 @@ int TVarreduraSubrede::Livres() const
     return livres;
 }
 
+TContagemVarredura TVarreduraSubrede::Contagem() const
+{
+    const int proprio = FFaixa.Contem(FFaixa.Proprio) ? 1 : 0;
+    return {FFaixa.Quantidade(), FEmUso + proprio, Livres()};
+}
+
 void SondarEnderecos(TToken AToken, const TFaixaSubrede& AFaixa, const QList<int>& AIndices,
                      TAoRelatarEndereco AAoRelatar)
 {

@@ -102,6 +102,15 @@ struct TAparelho
     bool Roteador = false;
 };
 
+/// What the finder tells of a sweep, every figure over the addresses of the range, this
+/// computer included (its own address is in use).
+struct TContagemVarredura
+{
+    int Enderecos = 0;
+    int EmUso = 0;
+    int Livres = 0;
+};
+
 /// @brief One sweep as the finder shows it: cells, devices in address order, counters and
 /// the choice. Fed one probe report at a time, in any order, on one thread.
 class TVarreduraSubrede
@@ -135,6 +144,8 @@ public:
     int EmUso() const { return FEmUso; }
     /// Cells of the range that are free or chosen.
     int Livres() const;
+    /// The figures the finder shows, during the sweep and after it.
+    TContagemVarredura Contagem() const;
 
 private:
     int AdicionarAparelho(TAparelho AAparelho);

@@ -116,7 +116,16 @@ private:
             eco = Pingar(gateway, TempoEco, TtlPadrao);
         if (!eco.Ok)
         {
-            Falhar(AResultado, Preencher(Traduzir(QStringLiteral("%s não respondeu")), {gateway}), true);
+            // Many routers drop echo yet forward; an answer to ARP shows this one is there.
+            QString mac;
+            if (ObterMAC(gateway, mac))
+            {
+                AResultado.Estado = ueAviso;
+                AResultado.Detalhe =
+                    Preencher(Traduzir(QStringLiteral("%s responde, mas não responde a ping")), {gateway});
+            }
+            else
+                Falhar(AResultado, Preencher(Traduzir(QStringLiteral("%s não respondeu")), {gateway}), true);
             return;
         }
         AResultado.Estado = ueOk;

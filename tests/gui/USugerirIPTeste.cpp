@@ -237,7 +237,8 @@ TEST_F(SugerirIP, InicioDaVarreduraDaRede24)
 
     EXPECT_EQ(janela->windowTitle(), "Sugerir IP livre — Ethernet");
     EXPECT_EQ(Achar<TUIRotulo>("rotuloRede")->Texto(), "Rede 192.168.0.0/24");
-    EXPECT_EQ(Status(), "Procurando aparelhos em 253 endereços…");
+    // The same count as at the end: the addresses of the range, this computer included.
+    EXPECT_EQ(Status(), "Procurando aparelhos em 254 endereços…");
     const QStringList pedido = FRoteiro.UltimoPedido();
     EXPECT_EQ(pedido.size(), 253);
     EXPECT_EQ(pedido.front(), Ip(1));
@@ -322,7 +323,7 @@ TEST_F(SugerirIP, Prefixo26VarreSoASubredeMenor)
     Abrir(Placa(QStringLiteral("192.168.0.70"), 26, QStringLiteral("192.168.0.65")));
 
     EXPECT_EQ(Achar<TUIRotulo>("rotuloRede")->Texto(), "Rede 192.168.0.64/26");
-    EXPECT_EQ(Status(), "Procurando aparelhos em 61 endereços…");
+    EXPECT_EQ(Status(), "Procurando aparelhos em 62 endereços…");
     const QStringList pedido = FRoteiro.UltimoPedido();
     EXPECT_EQ(pedido.size(), 61);
     EXPECT_EQ(pedido.front(), Ip(65));

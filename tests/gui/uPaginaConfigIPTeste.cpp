@@ -752,6 +752,28 @@ TEST_F(PaginaConfigIP, SugerirIPLivreSoComOLocalizador)
     EXPECT_EQ(FRede.Arps().last(), FJanela.Sugestao);
 }
 
+TEST_F(PaginaConfigIP, EnderecoSugeridoTrocaAMensagemDoEnderecoEmUso)
+{
+    FRede.DefinirMac(QStringLiteral("192.168.0.77"), MacOutro);
+    Placas({Cabo()});
+    Abrir();
+    FJanela.Sugestao = QStringLiteral("192.168.0.201");
+    FPagina->AoMostrar();
+    Manual();
+    Digitar("edtIP", QStringLiteral("192.168.0.77"));
+    Pausa();
+    ASSERT_TRUE(Linha("lblIPStatus").startsWith(QStringLiteral("✕  Em uso")));
+    ASSERT_FALSE(Aplicar()->isEnabled());
+
+    Achar<TUIBotao>("btnSugerirIP")->Clicar();
+    EXPECT_EQ(Edit("edtIP")->text(), QStringLiteral("192.168.0.201"));
+    EXPECT_EQ(Linha("lblIPStatus"), QStringLiteral("Verificando se o IP está livre…"));
+    Pausa();
+    EXPECT_EQ(FRede.Arps().last(), QStringLiteral("192.168.0.201"));
+    EXPECT_EQ(Linha("lblIPStatus"), QStringLiteral("✓  Livre: nenhum aparelho da rede usa este IP."));
+    EXPECT_TRUE(Aplicar()->isEnabled());
+}
+
 TEST_F(PaginaConfigIP, TempoDoDnsMedidoUmaVezPorServidor)
 {
     FRede.DefinirDns(QStringLiteral("8.8.8.8"), 140);

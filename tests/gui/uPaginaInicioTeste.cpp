@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -321,6 +322,42 @@ TEST_F(PaginaInicio, ProblemasDizemOPrimeiroElo)
     EXPECT_EQ(lista->Item(1)->Estado, ueFalha);
     EXPECT_EQ(lista->Item(1)->Valor, QStringLiteral("falhou"));
     FPaginas.clear();
+}
+
+// A window 1040 wide leaves the page 824 (the navigation takes 216): the verdict's title
+// wraps, and the title, its subtitle, the step rows and the buttons stay whole inside the card.
+TEST_F(PaginaInicio, TituloDoVereditoQuebraSemCortar)
+{
+    ON_CALL(*FSondas, EcoIPv4(_, _, _)).WillByDefault(Return(Eco({}, 0, StatusTempoEsgotado)));
+    ON_CALL(*FSondas, ObterMAC(_)).WillByDefault(Return(QString()));
+    TPaginaInicio* pagina = Abrir();
+    MostrarETestar(pagina);
+    auto* titulo = Achar<TUIRotulo>(pagina, "lblSaude");
+    ASSERT_EQ(titulo->Texto(), QStringLiteral("O computador não alcança o roteador"));
+
+    auto* card = Achar<TUICard>(pagina, "cardSaude");
+    auto* subtitulo = Achar<TUIRotulo>(pagina, "lblSaudeSub");
+    auto* lista = Achar<TUIListaResultados>(pagina, "listaSaude");
+    auto* testar = Achar<TUIBotao>(pagina, "btnTestar");
+    const auto naCarta = [card](const QWidget* AControle) {
+        return QRect(AControle->mapTo(card, QPoint(0, 0)), AControle->size());
+    };
+    for (const int largura : {824, 1100})
+    {
+        SCOPED_TRACE(largura);
+        FArea.resize(largura, 820);
+        QTest::qWait(20);
+        EXPECT_GE(titulo->height(), AlturaTextoQuebrado(titulo->font(), titulo->width(), titulo->Texto()));
+        EXPECT_LE(naCarta(titulo).bottom(), naCarta(subtitulo).top() - 1);
+        EXPECT_LE(naCarta(subtitulo).bottom(), naCarta(lista).top() - 1);
+        EXPECT_LE(naCarta(lista).bottom(), naCarta(testar).top() - 1);
+        EXPECT_LE(naCarta(testar).bottom(), card->contentsRect().bottom() + 1);
+        EXPECT_LE(naCarta(titulo).right(), card->contentsRect().right() + 1);
+    }
+    // At the narrower width the title really takes two lines.
+    FArea.resize(824, 820);
+    QTest::qWait(20);
+    EXPECT_GT(AlturaTextoQuebrado(titulo->font(), titulo->width(), titulo->Texto()), QFontMetrics(titulo->font()).height());
 }
 
 TEST_F(PaginaInicio, SemPlacaDeRede)

@@ -39,7 +39,6 @@ def resposta_geo():
         "status": "success",
         "country": VAR["GEO_PAIS"],
         "countryCode": VAR["GEO_CODIGO_PAIS"],
-        "countyCode": VAR["GEO_CODIGO_PAIS"],
         "region": VAR["GEO_REGIAO"],
         "regionName": VAR["GEO_REGIAO_NOME"],
         "city": VAR["GEO_CIDADE"],

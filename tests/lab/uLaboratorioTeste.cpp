@@ -1,13 +1,19 @@
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QJsonDocument>
@@ -286,6 +292,46 @@ TEST(Laboratorio, NoClienteLevaAThreadParaARedeDoCliente)
         EXPECT_EQ(std::string(texto), Var("WEB_IP"));
     }
     EXPECT_EQ(Inode("/proc/thread-self/ns/net"), redeOriginal);
+}
+
+// Build farms run tests inside a chroot: a thread that visits the client must come back to
+// the same root and working folder, or the lab's own script is no longer found.
+TEST(Laboratorio, NoClienteDevolveARaizEAPastaDaThread)
+{
+    Laboratorio();
+    char modelo[] = "/tmp/talvane-raiz-XXXXXX";
+    ASSERT_NE(mkdtemp(modelo), nullptr);
+    const std::string raiz = modelo;
+    bool marcaVisivel = false;
+    std::string pasta;
+    std::string erro;
+    std::thread([&] {
+        // A private mount namespace for this thread only: nothing here is seen outside.
+        if (unshare(CLONE_FS | CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("/", raiz.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
+            mount("tmpfs", (raiz + "/tmp").c_str(), "tmpfs", 0, nullptr) != 0)
+        {
+            erro = std::strerror(errno);
+            return;
+        }
+        std::ofstream(raiz + "/tmp/marca-da-raiz") << "x";
+        if (chroot(raiz.c_str()) != 0 || chdir("/tmp") != 0)
+        {
+            erro = std::strerror(errno);
+            return;
+        }
+        {
+            TNoCliente noCliente(Laboratorio());
+        }
+        marcaVisivel = std::filesystem::exists("/tmp/marca-da-raiz");
+        char atual[4096] = {};
+        pasta = getcwd(atual, sizeof atual) ? atual : "";
+    }).join();
+    rmdir(raiz.c_str());
+
+    ASSERT_TRUE(erro.empty()) << erro;
+    EXPECT_TRUE(marcaVisivel) << "the thread left its chroot";
+    EXPECT_EQ(pasta, "/tmp");
 }
 
 TEST(Laboratorio, DescerNaoDeixaNada)

@@ -206,19 +206,22 @@ TEST_F(VerificacaoLab, RedeSaudavelPassaEmCadaConjuntoDeEtapas)
     }
 }
 
-TEST_F(VerificacaoLab, RoteadorQueNaoRespondeAPingParaACadeia)
+// A router that drops echo but answers ARP, forwards and expires TTLs is there: a warning,
+// and the chain goes on to find the internet working.
+TEST_F(VerificacaoLab, RoteadorQueNaoRespondeAPingMasAoArpEhAvisoEACadeiaSegue)
 {
     TChave silencio({"gateway-silent", "on"}, {"gateway-silent", "off"});
     const TAdaptador placa = PlacaPreferida();
     const QString roteador = QVar("LAN_ROTEADOR");
+    const QString internet = QStringLiteral("8.8.8.8");
 
     Conferir(Verificar(placa, EtapasDiagnostico),
              {
                  {etPlaca, ueOk, placa.IP(), {}, -1},
-                 {etRoteador, ueFalha, roteador, roteador + " não respondeu", -1},
-                 {etProvedor, ueNenhum, {}, {}, -1},
-                 {etInternet, ueNenhum, QStringLiteral("8.8.8.8"), {}, -1},
-                 {etNomes, ueNenhum, QVar("DOMINIO_TESTE"), {}, -1},
+                 {etRoteador, ueAviso, roteador, roteador + " responde, mas não responde a ping", -1},
+                 {etProvedor, ueOk, QVar("PROVEDOR_IP"), {}, 0},
+                 {etInternet, ueOk, internet, {}, Atraso(internet)},
+                 {etNomes, ueOk, QVar("DOMINIO_TESTE"), QVar("DOMINIO_TESTE") + " encontrado", 1},
              });
 }
 

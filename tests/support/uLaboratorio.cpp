@@ -193,6 +193,11 @@ TNoCliente::TNoCliente(const TLaboratorio& ALab)
         Exigir(FRedeOriginal >= 0 && FMontagensOriginais >= 0 && rede >= 0, "abrir os namespaces");
         // Only a thread that shares no filesystem context may change its mount namespace.
         Exigir(unshare(CLONE_FS) == 0, "unshare(CLONE_FS)");
+        // Going back into a mount namespace also moves the root and working folder to that
+        // namespace's own: keep both to restore them (a chroot would otherwise be left).
+        FRaizOriginal = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        FPastaOriginal = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        Exigir(FRaizOriginal >= 0 && FPastaOriginal >= 0, "abrir a raiz e a pasta de trabalho");
         Exigir(setns(rede, CLONE_NEWNET) == 0, "setns " + ns);
         Exigir(unshare(CLONE_NEWNS) == 0, "unshare(CLONE_NEWNS)");
         // What is mounted here stays here.
@@ -227,11 +232,16 @@ void TNoCliente::Voltar()
         ADD_FAILURE() << "não voltou ao namespace de rede original: " << std::strerror(errno);
     if (FMontagensOriginais >= 0 && setns(FMontagensOriginais, CLONE_NEWNS) != 0)
         ADD_FAILURE() << "não voltou ao namespace de montagens original: " << std::strerror(errno);
-    if (FRedeOriginal >= 0)
-        close(FRedeOriginal);
-    if (FMontagensOriginais >= 0)
-        close(FMontagensOriginais);
-    FRedeOriginal = FMontagensOriginais = -1;
+    if (FRaizOriginal >= 0 && (fchdir(FRaizOriginal) != 0 || chroot(".") != 0))
+        ADD_FAILURE() << "não voltou à raiz original: " << std::strerror(errno);
+    if (FPastaOriginal >= 0 && fchdir(FPastaOriginal) != 0)
+        ADD_FAILURE() << "não voltou à pasta de trabalho original: " << std::strerror(errno);
+    for (int* descritor : {&FRedeOriginal, &FMontagensOriginais, &FRaizOriginal, &FPastaOriginal})
+    {
+        if (*descritor >= 0)
+            close(*descritor);
+        *descritor = -1;
+    }
 }
 
 TAdaptador PlacaPreferida()

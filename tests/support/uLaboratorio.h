@@ -100,7 +100,8 @@ std::vector<std::string> Lista(const std::string& AValor);
 /// Puts the calling thread inside the lab's client: its network namespace, its
 /// /sys and its /etc (resolver, trusted certificates), as `ip netns exec`
 /// does. Threads started from it afterwards are inside too; earlier threads
-/// are not. The thread goes back where it was on destruction.
+/// are not. The thread goes back where it was on destruction, its root and
+/// working folder included (a chroot stays a chroot).
 class TNoCliente
 {
 public:
@@ -114,4 +115,6 @@ private:
 
     int FRedeOriginal = -1;
     int FMontagensOriginais = -1;
+    int FRaizOriginal = -1;
+    int FPastaOriginal = -1;
 };

@@ -317,6 +317,21 @@ TEST_F(Aplicacao, ItensDaVerificacaoEmPalavrasSimples)
     }
 }
 
+TEST_F(Aplicacao, RoteadorQueIgnoraPingContinuaAlcancado)
+{
+    TResultadosEtapas resultados = ResultadosIniciais(uePendente);
+    resultados[etRoteador] =
+        Etapa(etRoteador, ueAviso, "192.168.0.1", "192.168.0.1 responde, mas não responde a ping");
+    const std::vector<TItemVerificacao> aviso = ItensDaVerificacao(resultados, {etRoteador}, FContexto);
+    ASSERT_EQ(aviso.size(), 1u);
+    EXPECT_EQ(aviso[0].Estado, ueAviso);
+    EXPECT_EQ(aviso[0].Titulo, "O computador alcança o roteador");
+    EXPECT_EQ(aviso[0].Detalhe, "192.168.0.1 responde, mas não responde a ping");
+
+    resultados[etRoteador] = Etapa(etRoteador, ueFalha, "192.168.0.1", "192.168.0.1 não respondeu");
+    EXPECT_EQ(ItensDaVerificacao(resultados, {etRoteador}, FContexto)[0].Titulo, "O computador não alcança o roteador");
+}
+
 TEST_F(Aplicacao, ItensDaVerificacaoPendentesEPassosDeSucesso)
 {
     TResultadosEtapas resultados = ResultadosIniciais(uePendente);
@@ -392,6 +407,21 @@ TEST(DescreverConclusao, TituloSubtituloEOfertas)
         EXPECT_EQ(conclusao.OferecerDesfazer, caso.Desfazer) << caso.Nome;
         EXPECT_EQ(conclusao.OferecerTrocaDns2, caso.TrocaDns2) << caso.Nome;
     }
+}
+
+TEST(TextosPermissao, ComoAdministradorNenhumaSenhaEPrometida)
+{
+    const TTextosPermissao usuario = TextosPermissao(false);
+    EXPECT_EQ(usuario.Formulario, "O sistema vai pedir permissão de administrador. Depois dá para desfazer com um clique.");
+    EXPECT_EQ(usuario.Revisao, "O sistema vai pedir a senha de administrador. Digite-a na janela que aparecer.");
+    EXPECT_TRUE(usuario.Aplicando.contains("senha")) << usuario.Aplicando.toStdString();
+
+    const TTextosPermissao administrador = TextosPermissao(true);
+    EXPECT_EQ(administrador.Formulario, "Depois dá para desfazer com um clique.");
+    EXPECT_EQ(administrador.Revisao, "O programa já tem permissão de administrador: nenhuma senha será pedida.");
+    EXPECT_EQ(administrador.Aplicando, "Aplicando a nova configuração. A conexão pode cair por alguns segundos.");
+    for (const QString& texto : {administrador.Formulario, administrador.Revisao, administrador.Aplicando})
+        EXPECT_FALSE(texto.contains("vai pedir") || texto.contains("Digite")) << texto.toStdString();
 }
 
 TEST(DescreverFalha, ConsentimentoRecusadoOuConfiguracaoRecusada)

@@ -43,7 +43,7 @@ TEST(TMyIP, OrdemLivreChavesExtrasEAusentes)
         "countryCode":"BR","city":"Recife"})", info));
     EXPECT_EQ(info.city, "Recife");
     EXPECT_TRUE(info.Isp.isEmpty());
-    EXPECT_TRUE(info.countyCode.isEmpty());
+    EXPECT_EQ(info.countyCode, "BR") << "the service's own key fills the country code";
     EXPECT_DOUBLE_EQ(info.lat, 0);
 }
 

@@ -265,6 +265,30 @@ TEST(Sugestao, RelatosForaDeOrdemMantemAOrdemDosEnderecos)
     EXPECT_EQ(varredura.Pendentes(), 253 - 7);
 }
 
+// One rule for every figure: the range's addresses, this computer's among the ones in use,
+// so that in use and free add up to the addresses once every cell is settled.
+TEST(Sugestao, ContagemSempreSobreOsEnderecosDaFaixa)
+{
+    TVarreduraSubrede varredura;
+    varredura.Iniciar(Placa(QStringLiteral("192.168.0.37"), 24, QStringLiteral("192.168.0.1")));
+    TContagemVarredura contagem = varredura.Contagem();
+    EXPECT_EQ(contagem.Enderecos, 254);
+    EXPECT_EQ(contagem.EmUso, 1);
+    EXPECT_EQ(contagem.Livres, 0);
+
+    for (int indice : varredura.IndicesASondar())
+        varredura.Relatar(Resposta(indice, indice == 1 || indice == 10 || indice == 200 ? MacA : QString()));
+    contagem = varredura.Contagem();
+    EXPECT_EQ(contagem.Enderecos, 254);
+    EXPECT_EQ(contagem.EmUso, 4);
+    EXPECT_EQ(contagem.Livres, 250);
+    EXPECT_EQ(contagem.EmUso + contagem.Livres, contagem.Enderecos);
+    EXPECT_EQ(contagem.EmUso, static_cast<int>(varredura.Aparelhos().size()));
+
+    varredura.Iniciar(Placa(QStringLiteral("192.168.0.70"), 26));
+    EXPECT_EQ(varredura.Contagem().Enderecos, 62);
+}
+
 TEST(Sugestao, RoteadorFicaRoteadorRespondendoOuNao)
 {
     for (bool responde : {true, false})

@@ -185,11 +185,24 @@ TEST_F(VerificacaoTeste, RoteadorMudoQuebraACadeia)
 {
     ON_CALL(*FSondas, EcoIPv4(Gateway, _, _)).WillByDefault(Return(TResultadoPing{}));
     EXPECT_CALL(*FSondas, EcoIPv4(Gateway, _, _)).Times(2);
+    EXPECT_CALL(*FSondas, ObterMAC(Gateway)).WillOnce(Return(QString()));
     EXPECT_CALL(*FSondas, ResolverNome(_)).Times(0);
     Conferir(Verificar(Placa(), {etRoteador, etInternet, etNomes}), {
         {etRoteador, ueFalha, "192.168.1.1", "192.168.1.1 não respondeu", -1},
         {etInternet, ueNenhum, "8.8.8.8", "", -1},
         {etNomes, ueNenhum, "google.com", "", -1},
+    });
+}
+
+TEST_F(VerificacaoTeste, RoteadorQueSoRespondeAoArpEhAvisoEACadeiaSegue)
+{
+    ON_CALL(*FSondas, EcoIPv4(Gateway, _, _)).WillByDefault(Return(TResultadoPing{}));
+    EXPECT_CALL(*FSondas, EcoIPv4(Gateway, _, _)).Times(2);
+    EXPECT_CALL(*FSondas, ObterMAC(Gateway)).WillOnce(Return(QStringLiteral("02:00:00:00:00:01")));
+    Conferir(Verificar(Placa(), {etRoteador, etInternet, etNomes}), {
+        {etRoteador, ueAviso, "192.168.1.1", "192.168.1.1 responde, mas não responde a ping", -1},
+        {etInternet, ueOk, "8.8.8.8", "", 33},
+        {etNomes, ueOk, "google.com", "google.com encontrado", 11},
     });
 }
 

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include "base/uTraducao.h"
+
 namespace
 {
 const QString ServicoNM = QStringLiteral("org.freedesktop.NetworkManager");
@@ -163,7 +165,29 @@ TLancamento TElevacaoLinux::Lancar(const QStringList& AArgumentos)
     lancamento.Iniciado = true;
     lancamento.Codigo = processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : CodigoFalha;
     lancamento.Erro = QString::fromLocal8Bit(processo.readAllStandardError()).trimmed();
+    // No prompt ever appeared: nothing was refused, something is missing, and the copy never ran.
+    if (const QString falta = SemComoPedirPermissao(lancamento.Codigo, lancamento.Erro); !falta.isEmpty())
+    {
+        lancamento.Iniciado = false;
+        lancamento.Erro = falta;
+    }
     return lancamento;
+}
+
+QString SemComoPedirPermissao(int ACodigo, const QString& ASaida)
+{
+    if (ACodigo != CodigoPkexecNegado)
+        return {};
+    if (ASaida.contains(QLatin1String("No authentication agent"), Qt::CaseInsensitive))
+        return Traduzir(QStringLiteral("Nenhum agente de autenticação está aberto nesta sessão, então o sistema não "
+                                       "tem como pedir a senha de administrador. Abra uma sessão com área de trabalho "
+                                       "e tente de novo."));
+    if (ASaida.contains(QLatin1String("org.freedesktop.PolicyKit1"), Qt::CaseInsensitive) ||
+        ASaida.contains(QLatin1String("Error checking for authorization"), Qt::CaseInsensitive))
+        return Traduzir(QStringLiteral("O serviço de permissões do sistema (polkit) não está rodando, então não há "
+                                       "como pedir a senha de administrador. Instale ou inicie o polkit e tente de "
+                                       "novo."));
+    return {};
 }
 
 std::optional<TSistemaRede> TDescricaoRedeLinux::Descrever(const QString& ANome)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "app/uElevacao.h"
 
 // Elevation and the description of an adapter's system on Linux.
@@ -20,3 +22,8 @@ class TDescricaoRedeLinux final : public IDescricaoRede
 public:
     std::optional<TSistemaRede> Descrever(const QString& ANome) override;
 };
+
+/// Why pkexec, ending with ACodigo and printing ASaida, could not ask for consent at all (no
+/// polkit service, no authentication agent), in the user's words; empty when it could ask
+/// or said something else.
+QString SemComoPedirPermissao(int ACodigo, const QString& ASaida);
