@@ -59,7 +59,7 @@ void Esperar(int AMs)
 
 /// @brief Probe answers of a healthy home network: every address answers within a few
 /// milliseconds, names resolve, the connectivity check passes.
-class TSondasFotos final : public ISondas
+class TSondasFotos : public ISondas
 {
 public:
     TResultadoPing EcoIPv4(const QString& AIP, uint32_t, uint8_t) override
@@ -285,8 +285,9 @@ void FotografarTema(TFotografo& AFotografo, const QString& AArquivos, int ATema,
     janela.hide();
 }
 
-/// @brief The home network's answers with one link broken on demand.
-class TSondasComFalha final : public ISondas
+/// @brief The home network's answers with one link broken on demand: a router that answers
+/// neither echo nor ARP, or DNS servers that never answer.
+class TSondasComFalha final : public TSondasFotos
 {
 public:
     bool SemRoteador = false;
@@ -294,31 +295,19 @@ public:
 
     TResultadoPing EcoIPv4(const QString& AIP, uint32_t ATempo, uint8_t ATtl) override
     {
-        if (SemRoteador && AIP.endsWith(QLatin1String(".1")) && AIP.startsWith(QLatin1String("192.168.")))
-            return {};
-        return FBase.EcoIPv4(AIP, ATempo, ATtl);
+        return Roteador(AIP) ? TResultadoPing{} : TSondasFotos::EcoIPv4(AIP, ATempo, ATtl);
     }
-    TResultadoPing EcoIPv6(const TEnderecoIP& AEndereco, uint32_t ATempo, uint8_t ATtl) override
-    {
-        return FBase.EcoIPv6(AEndereco, ATempo, ATtl);
-    }
-    TEnderecoIP Resolver(const QString& AHost, TFamiliaIP AFamilia) override { return FBase.Resolver(AHost, AFamilia); }
-    QString NomeDoEndereco(const TEnderecoIP& AEndereco) override { return FBase.NomeDoEndereco(AEndereco); }
-    QString ObterMAC(const QString& AIP) override { return FBase.ObterMAC(AIP); }
-    void ObterMACs(const QStringList& AIPs, const std::function<void(const QString&, const QString&)>& AoResponder,
-                   const std::function<bool()>& ACancelado) override
-    {
-        FBase.ObterMACs(AIPs, AoResponder, ACancelado);
-    }
+    QString ObterMAC(const QString& AIP) override { return Roteador(AIP) ? QString() : TSondasFotos::ObterMAC(AIP); }
     TResultadoTempo ConsultarDns(const QString& AServidor, const QString& AHost, int ATempo) override
     {
-        return SemDns ? TResultadoTempo{} : FBase.ConsultarDns(AServidor, AHost, ATempo);
+        return SemDns ? TResultadoTempo{} : TSondasFotos::ConsultarDns(AServidor, AHost, ATempo);
     }
-    TResultadoTempo ResolverNome(const QString& AHost) override { return FBase.ResolverNome(AHost); }
-    TResultadoTempo TestarHttp() override { return FBase.TestarHttp(); }
 
 private:
-    TSondasFotos FBase;
+    bool Roteador(const QString& AIP) const
+    {
+        return SemRoteador && AIP.endsWith(QLatin1String(".1")) && AIP.startsWith(QLatin1String("192.168."));
+    }
 };
 
 /// The overview page on its own in each of its states: checking, working, a DNS warning, a
@@ -881,7 +870,7 @@ bool FotografarLocalizador(TFotografo& AFotografo, bool AEscuro, const QString& 
 
 /// @brief The home network's answers with one DNS server that never answers; the DNS
 /// answers can be held back.
-class TSondasServidorMorto final : public ISondas
+class TSondasServidorMorto final : public TSondasFotos
 {
 public:
     static inline const QString Morto = QStringLiteral("84.200.69.80");
@@ -893,33 +882,14 @@ public:
         FCondicao.notify_all();
     }
 
-    TResultadoPing EcoIPv4(const QString& AIP, uint32_t ATempo, uint8_t ATtl) override
-    {
-        return FBase.EcoIPv4(AIP, ATempo, ATtl);
-    }
-    TResultadoPing EcoIPv6(const TEnderecoIP& AEndereco, uint32_t ATempo, uint8_t ATtl) override
-    {
-        return FBase.EcoIPv6(AEndereco, ATempo, ATtl);
-    }
-    TEnderecoIP Resolver(const QString& AHost, TFamiliaIP AFamilia) override { return FBase.Resolver(AHost, AFamilia); }
-    QString NomeDoEndereco(const TEnderecoIP& AEndereco) override { return FBase.NomeDoEndereco(AEndereco); }
-    QString ObterMAC(const QString& AIP) override { return FBase.ObterMAC(AIP); }
-    void ObterMACs(const QStringList& AIPs, const std::function<void(const QString&, const QString&)>& AoResponder,
-                   const std::function<bool()>& ACancelado) override
-    {
-        FBase.ObterMACs(AIPs, AoResponder, ACancelado);
-    }
     TResultadoTempo ConsultarDns(const QString& AServidor, const QString& AHost, int ATempo) override
     {
         std::unique_lock trava(FTrava);
         FCondicao.wait(trava, [this] { return !FSegurando; });
-        return AServidor == Morto ? TResultadoTempo{} : FBase.ConsultarDns(AServidor, AHost, ATempo);
+        return AServidor == Morto ? TResultadoTempo{} : TSondasFotos::ConsultarDns(AServidor, AHost, ATempo);
     }
-    TResultadoTempo ResolverNome(const QString& AHost) override { return FBase.ResolverNome(AHost); }
-    TResultadoTempo TestarHttp() override { return FBase.TestarHttp(); }
 
 private:
-    TSondasFotos FBase;
     std::mutex FTrava;
     std::condition_variable FCondicao;
     bool FSegurando = false;
@@ -933,7 +903,7 @@ void FotografarDns(TFotografo& AFotografo, const QString& AArquivos, bool AEscur
     DefinirModoEscuroApp(AEscuro);
     const auto sondas = std::make_shared<TSondasServidorMorto>();
     TServico<ISondas>::Instalar(sondas);
-    for (const QString idioma : {QString(), QStringLiteral("en")})
+    for (const QString& idioma : {QString(), QStringLiteral("en")})
     {
         auto lexico = std::make_shared<TLexico>(TLexico::DoPrograma());
         if (!idioma.isEmpty())
