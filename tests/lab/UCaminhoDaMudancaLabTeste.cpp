@@ -442,7 +442,8 @@ TEST_F(CaminhoDaMudanca, PaginaDnsOrdenaPeloAtrasoDoLabEAplicaOMaisRapido)
     {
         AoAbrirModal<TFAplicar>([&](TFAplicar* AAssistente) {
             Clicar(AAssistente, "botaoPrincipal");
-            QTest::qWaitFor([&] { return AAssistente->Fase() == faConcluido || AAssistente->Fase() == faErro; }, 90000);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return AAssistente->Fase() == faConcluido || AAssistente->Fase() == faErro; }, 90000));
             AAssistente->done(QDialog::Accepted);
         });
         FJanela->Contexto().Aplicar(TConfigIP::Automatica(), {}, false);
