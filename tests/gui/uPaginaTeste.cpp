@@ -71,25 +71,26 @@ TEST_F(PaginaTeste, CabecalhoCresceComADescricaoLongaEVoltaAos64)
 {
     auto* pagina = new TPaginaSimples(*FContexto);
     pagina->Montar(&FArea);
-    QTest::qWait(10);
     TUIPainel* cabecalho = pagina->CabecalhoDaPagina();
-    EXPECT_EQ(cabecalho->height(), 64);
+    auto* botao = pagina->findChild<TUIBotao*>(QStringLiteral("btnAcao"));
+    // Each relayout lands through queued events: wait for the settled layout, not a fixed time.
+    const auto assentado = [&](auto ACondicao) {
+        return QTest::qWaitFor([&] { return ACondicao() && botao->height() == 32; });
+    };
+    EXPECT_TRUE(assentado([&] { return cabecalho->height() == 64; })) << cabecalho->height();
 
     auto* descricao = pagina->findChild<TUIRotulo*>(QStringLiteral("lblDescricao"));
     QString longa;
     for (int i = 0; i < 30; ++i)
         longa += QStringLiteral("Uma descrição bem comprida que não cabe numa linha só. ");
     descricao->DefinirTexto(longa);
-    QTest::qWait(10);
-    EXPECT_GT(cabecalho->height(), 64);
+    EXPECT_TRUE(assentado([&] { return cabecalho->height() > 64; })) << cabecalho->height();
     // The action button stays 32 high at the top of a taller header.
-    auto* botao = pagina->findChild<TUIBotao*>(QStringLiteral("btnAcao"));
     EXPECT_EQ(botao->height(), 32);
     EXPECT_EQ(botao->mapTo(cabecalho, QPoint(0, 0)).y(), 0);
 
     descricao->DefinirTexto(QStringLiteral("Curta."));
-    QTest::qWait(10);
-    EXPECT_EQ(cabecalho->height(), 64);
+    EXPECT_TRUE(assentado([&] { return cabecalho->height() == 64; })) << cabecalho->height();
 }
 
 TEST_F(PaginaTeste, ConteudoRolaQuandoNaoCabe)
