@@ -309,13 +309,15 @@ TEST(Laboratorio, NoClienteDevolveARaizEAPastaDaThread)
         // A private mount namespace for this thread only: nothing here is seen outside.
         if (unshare(CLONE_FS | CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("/", raiz.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
-            mount("tmpfs", (raiz + "/tmp").c_str(), "tmpfs", 0, nullptr) != 0)
+            // The mark lives on a tmpfs over the folder's own path inside the new root, so
+            // nothing else (the sources under /tmp, say) is hidden from the thread.
+            mount("tmpfs", (raiz + raiz).c_str(), "tmpfs", 0, nullptr) != 0)
         {
             erro = std::strerror(errno);
             return;
         }
-        std::ofstream(raiz + "/tmp/marca-da-raiz") << "x";
-        if (chroot(raiz.c_str()) != 0 || chdir("/tmp") != 0)
+        std::ofstream(raiz + raiz + "/marca-da-raiz") << "x";
+        if (chroot(raiz.c_str()) != 0 || chdir(raiz.c_str()) != 0)
         {
             erro = std::strerror(errno);
             return;
@@ -323,7 +325,7 @@ TEST(Laboratorio, NoClienteDevolveARaizEAPastaDaThread)
         {
             TNoCliente noCliente(Laboratorio());
         }
-        marcaVisivel = std::filesystem::exists("/tmp/marca-da-raiz");
+        marcaVisivel = std::filesystem::exists(raiz + "/marca-da-raiz");
         char atual[4096] = {};
         pasta = getcwd(atual, sizeof atual) ? atual : "";
     }).join();
@@ -331,7 +333,7 @@ TEST(Laboratorio, NoClienteDevolveARaizEAPastaDaThread)
 
     ASSERT_TRUE(erro.empty()) << erro;
     EXPECT_TRUE(marcaVisivel) << "the thread left its chroot";
-    EXPECT_EQ(pasta, "/tmp");
+    EXPECT_EQ(pasta, raiz);
 }
 
 TEST(Laboratorio, DescerNaoDeixaNada)
