@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Talvane's one entry point.
 #   ./talvane.sh run [--lab]   build and start the program (--lab: inside the test network)
-#   ./talvane.sh test          build and run every test, inside a loopback-only network namespace
-#   ./talvane.sh fuzz [SEG]    fuzz the command allow-list for SEG seconds (default 120)
+#   ./talvane.sh test          build and run every test, inside a loopback-only network namespace;
+#                              then the unit and gui tests under ASan+UBSan and every fuzz target briefly
+#   ./talvane.sh fuzz [SEG]    run every fuzz target for SEG seconds each (default 120)
 #   ./talvane.sh bench         build and run the benchmarks inside the test network, one line per figure
 #   ./talvane.sh shots [DIR]   render every window offscreen, light and dark, into PNG files in DIR (default shots)
 set -euo pipefail
@@ -27,6 +28,8 @@ PACOTES=(
   network-manager dbus-daemon polkitd
   procps curl
   ccache
+  # The fuzz targets' compiler and its libFuzzer runtime.
+  clang libclang-rt-14-dev
 )
 
 como_root() {
@@ -50,6 +53,33 @@ compilar() {
   export CCACHE_BASEDIR=$RAIZ
   cmake -S "$RAIZ" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
   cmake --build "$BUILD" -j "$(nproc)"
+}
+
+# ----- Instrumented builds: sanitizers and fuzzers -----
+
+# The unit and gui tests again, built with AddressSanitizer and UBSan in a folder of their
+# own; a report ends the test process with an error, so it fails the run.
+SANITIZADO=$RAIZ/build-sanitizado
+testar_sanitizado() {
+  export CCACHE_BASEDIR=$RAIZ
+  cmake -S "$RAIZ" -B "$SANITIZADO" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DTALVANE_SANITIZADORES=ON >/dev/null
+  cmake --build "$SANITIZADO" -j "$(nproc)" --target talvane_testes_unit talvane_testes_gui
+  isolado env UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir "$SANITIZADO" -L "unit|gui" --output-on-failure -j "$(nproc)"
+}
+
+# Every libFuzzer target (tests/fuzz), built with clang in a folder of its own and run for
+# $1 seconds each; a finding fails the run and is kept in build-fuzz/tests/fuzz/achados.
+FUZZ=$RAIZ/build-fuzz
+fuzz() {
+  local segundos=$1
+  shift
+  export CCACHE_BASEDIR=$RAIZ
+  CC=clang CXX=clang++ cmake -S "$RAIZ" -B "$FUZZ" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DTALVANE_FUZZ=ON >/dev/null
+  cmake --build "$FUZZ" -j "$(nproc)" --target talvane_fuzz
+  isolado env TALVANE_FUZZ_SEGUNDOS="$segundos" ctest --test-dir "$FUZZ" -L fuzz -j "$(nproc)" "$@"
 }
 
 # Runs a command in a fresh network namespace that holds only loopback: a stray
@@ -160,13 +190,13 @@ case "${1:-}" in
     instalar_pacotes
     compilar
     isolado ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"
+    testar_sanitizado
+    fuzz 20 --output-on-failure
     ;;
   fuzz)
-    instalar_pacotes clang libclang-rt-14-dev
-    CC=clang CXX=clang++ cmake -S "$RAIZ" -B "$RAIZ/build-fuzz" -G Ninja -DTALVANE_FUZZ=ON >/dev/null
-    cmake --build "$RAIZ/build-fuzz" --target uComandosFuzz
-    isolado "$RAIZ/build-fuzz/tests/fuzz/uComandosFuzz" -max_total_time="${2:-120}" \
-      -dict="$RAIZ/tests/fuzz/comandos.dict" "$(mktemp -d)" "$RAIZ/tests/fuzz/corpus"
+    instalar_pacotes
+    # Each target's closing figures (runs, coverage, corpus) are in its output.
+    fuzz "${2:-120}" -V
     ;;
   bench)
     if [ "${2:-}" = --isolado ]; then

@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include "base/uTraducao.h"
+#include "storage/uPerfis.h"
 
 namespace
 {
@@ -133,6 +134,8 @@ QString MotivoBloqueio(const TSituacaoAplicar& ASituacao)
         return ASituacao.ErroDns;
     if (ASituacao.SalvarPerfil && ApararTexto(ASituacao.NomePerfil).isEmpty())
         return Traduzir(QStringLiteral("Dê um nome ao perfil ou desmarque \"Salvar também como perfil\"."));
+    if (ASituacao.SalvarPerfil)
+        return ProblemaDoNomeDePerfil(ASituacao.NomePerfil);
     return {};
 }
 

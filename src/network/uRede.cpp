@@ -17,6 +17,19 @@ QString ApararTexto(const QString& ATexto)
     return ATexto.mid(inicio, fim - inicio);
 }
 
+bool CaractereInvisivelPerigoso(QChar ACaractere)
+{
+    const char16_t c = ACaractere.unicode();
+    return ACaractere.category() == QChar::Other_Control || c == u'\u2028' || c == u'\u2029' ||
+           (c >= u'\u202A' && c <= u'\u202E') || (c >= u'\u2066' && c <= u'\u2069');
+}
+
+QString SemCaracteresPerigosos(QString ATexto)
+{
+    ATexto.removeIf(CaractereInvisivelPerigoso);
+    return ATexto;
+}
+
 namespace
 {
 // A real number with at most ACasas decimals, without trailing zeros, in the user's locale.

@@ -112,6 +112,15 @@ TEstatisticasPlaca LerEstatisticas(uint32_t AIfIndex);
 /// Trims leading and trailing white space and control characters (codes 0 to 32).
 QString ApararTexto(const QString& ATexto);
 
+/// True for a character that must not reach a one-line text: a control character, a line or
+/// paragraph separator (U+2028, U+2029), or a bidirectional embedding, override or isolate
+/// (U+202A to U+202E, U+2066 to U+2069), which would turn the text around it.
+bool CaractereInvisivelPerigoso(QChar ACaractere);
+
+/// ATexto without the characters CaractereInvisivelPerigoso names: for texts that come from
+/// outside and are shown as they are.
+QString SemCaracteresPerigosos(QString ATexto);
+
 // IPv4 helpers on dotted texts.
 bool IPValido(const QString& ATexto);
 uint32_t IPParaInteiro(const QString& ATexto);

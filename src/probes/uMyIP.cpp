@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "network/uRede.h"
 #include "probes/uEnderecos.h"
 #include "probes/uHttp.h"
 
@@ -13,12 +14,11 @@ constexpr int TempoResposta = 60000;
 // The answer is a few hundred bytes; anything much larger is not the service.
 constexpr int64_t LimiteCorpo = 64 * 1024;
 
-// The texts go straight to labels: control characters (line breaks included) are dropped.
+// The texts go straight to labels: control characters, line breaks and separators and
+// bidirectional overrides are dropped.
 QString Texto(const QJsonObject& AObjeto, const char* AChave)
 {
-    QString texto = AObjeto.value(QLatin1String(AChave)).toString();
-    texto.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
-    return texto;
+    return SemCaracteresPerigosos(AObjeto.value(QLatin1String(AChave)).toString());
 }
 } // namespace
 

@@ -47,7 +47,7 @@ public:
 bool TemControle(const QString& ATexto)
 {
     return std::any_of(ATexto.cbegin(), ATexto.cend(),
-                       [](QChar c) { return c.unicode() <= 32 || c.category() == QChar::Other_Control; });
+                       [](QChar c) { return c.unicode() <= 32 || CaractereInvisivelPerigoso(c); });
 }
 
 // The ASCII form of a host name, or empty when it must not reach the system: blanks or

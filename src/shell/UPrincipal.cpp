@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 
 #include "base/uTraducao.h"
 #include "kit/uFormFundo.h"
@@ -168,6 +169,10 @@ void TFPrincipal::AbrirBanco(const QString& ACaminho)
 {
     FContexto->Perfis = std::make_unique<TRepositorioPerfis>(ACaminho);
     FContexto->Velocidades = std::make_unique<TRepositorioVelocidades>(FContexto->Perfis->Conexao());
+    // Told once the window is up: which file was damaged, where it went, what replaced it.
+    const QString aviso = FContexto->Perfis->AvisoDeRecuperacao();
+    if (!aviso.isEmpty())
+        QTimer::singleShot(0, this, [aviso] { TViewMensagens::Aviso(aviso); });
 }
 
 void TFPrincipal::Navegar(TPaginaId APagina)

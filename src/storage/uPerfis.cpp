@@ -1,5 +1,7 @@
 #include "storage/uPerfis.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
@@ -16,6 +18,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
 
 #include "base/uTraducao.h"
 #include "storage/uBanco.h"
@@ -26,6 +29,11 @@ const char* const CriarTabela =
     "CREATE TABLE IF NOT EXISTS ENDERECOS (Descricao VARCHAR(50) NOT NULL PRIMARY KEY, "
     "EnderecoIP VARCHAR(15), Mascara VARCHAR(15), Gateway VARCHAR(15), Dns1 VARCHAR(15), "
     "Dns2 VARCHAR(15), UltimoUso VARCHAR(20), Icone VARCHAR(20))";
+// Every look-up by name ignores ASCII letter case; without this index each one read the
+// whole table (an import of many profiles took minutes). Not unique: an older database may
+// hold names that differ in case only, and must still open.
+const char* const CriarIndiceDoNome =
+    "CREATE INDEX IF NOT EXISTS ENDERECOS_DESCRICAO_NOCASE ON ENDERECOS (Descricao COLLATE NOCASE)";
 const char* const ExcluirPorNome = "DELETE FROM ENDERECOS WHERE Descricao = :N COLLATE NOCASE";
 const QString SemEndereco = QStringLiteral("0.0.0.0");
 
@@ -56,9 +64,12 @@ bool IguaisSemCaixaAscii(const QString& A, const QString& B)
     return true;
 }
 
+// The whole text, a NUL inside included: a name cut at the NUL would name no stored row.
 QString TextoDaColuna(const SQLite::Statement& AConsulta, const char* ANome)
 {
-    return QString::fromUtf8(AConsulta.getColumn(ANome).getText());
+    const SQLite::Column coluna = AConsulta.getColumn(ANome);
+    const char* texto = coluna.getText();
+    return QString::fromUtf8(texto, coluna.getBytes());
 }
 
 QString SemEnderecoNulo(const QString& AEndereco)
@@ -115,6 +126,67 @@ void ExcluirNome(SQLite::Database& AConexao, const QString& ANome)
     SQLite::Statement exclusao(AConexao, ExcluirPorNome);
     exclusao.bind(":N", Utf8(ANome));
     exclusao.exec();
+}
+
+bool NomeGuardado(SQLite::Database& AConexao, const QString& ANome)
+{
+    SQLite::Statement consulta(AConexao, "SELECT COUNT(*) FROM ENDERECOS WHERE Descricao = :N COLLATE NOCASE");
+    consulta.bind(":N", Utf8(ANome));
+    consulta.executeStep();
+    return consulta.getColumn(0).getInt64() > 0;
+}
+
+// Older versions stored names as typed, blanks around them included, while every listing
+// shows them trimmed: such a row could be neither deleted nor replaced by the name it showed.
+// It takes its trimmed name, or a numbered one when another profile already has that name.
+void AparaNomesGuardados(SQLite::Database& AConexao)
+{
+    std::vector<QString> desalinhados;
+    SQLite::Statement consulta(AConexao, "SELECT Descricao FROM ENDERECOS");
+    while (consulta.executeStep())
+    {
+        const QString nome = TextoDaColuna(consulta, "Descricao");
+        if (ApararTexto(nome) != nome && !ApararTexto(nome).isEmpty())
+            desalinhados.push_back(nome);
+    }
+    consulta.reset();
+    for (const QString& nome : desalinhados)
+    {
+        const QString aparado = ApararTexto(nome);
+        QString novo = aparado;
+        for (int numero = 2; NomeGuardado(AConexao, novo); ++numero)
+            novo = QStringLiteral("%1 (%2)").arg(aparado).arg(numero);
+        SQLite::Statement renomeacao(AConexao, "UPDATE ENDERECOS SET Descricao = :Novo WHERE Descricao = :Antigo");
+        renomeacao.bind(":Novo", Utf8(novo));
+        renomeacao.bind(":Antigo", Utf8(nome));
+        renomeacao.exec();
+    }
+}
+
+QString CaminhoNativo(const QString& ACaminho)
+{
+    return QDir::toNativeSeparators(ACaminho);
+}
+
+// A name from outside as a message may show it: on one line, at most the longest name.
+QString NomeParaMensagem(const QString& ANome)
+{
+    const QString nome = SemCaracteresPerigosos(ANome);
+    return nome.size() > TamanhoMaximoNomePerfil ? nome.left(TamanhoMaximoNomePerfil) + QChar(0x2026) : nome;
+}
+
+bool BancoIntegro(SQLite::Database& AConexao)
+{
+    SQLite::Statement verificacao(AConexao, "PRAGMA quick_check");
+    QStringList linhas;
+    while (verificacao.executeStep())
+        linhas << QString::fromUtf8(verificacao.getColumn(0).getText());
+    return linhas == QStringList{QStringLiteral("ok")};
+}
+
+int CodigoPrimario(const SQLite::Exception& AErro)
+{
+    return AErro.getErrorCode() & 0xFF;
 }
 
 QString ComArquivo(const QString& AModelo, const QString& AArquivo)
@@ -285,7 +357,7 @@ std::optional<TPerfil> PerfilDoElemento(const QJsonValue& AElemento)
         return std::nullopt;
     const QJsonObject objeto = AElemento.toObject();
     TPerfil perfil;
-    perfil.Nome = TextoOuPadrao(objeto, "nome");
+    perfil.Nome = ApararTexto(TextoOuPadrao(objeto, "nome"));
     if (perfil.Nome.isEmpty())
         return std::nullopt;
     TConfigIP& config = perfil.Config;
@@ -303,14 +375,34 @@ std::optional<TPerfil> PerfilDoElemento(const QJsonValue& AElemento)
 }
 } // namespace
 
+QString ProblemaDoNomeDePerfil(const QString& ANome)
+{
+    const QString nome = ApararTexto(ANome);
+    if (nome.isEmpty())
+        return Traduzir(QStringLiteral("Dê um nome ao perfil."));
+    if (nome.size() > TamanhoMaximoNomePerfil)
+        return Preencher(Traduzir(QStringLiteral("O nome do perfil pode ter no máximo %d caracteres.")),
+                         {QString::number(TamanhoMaximoNomePerfil)});
+    if (std::any_of(nome.cbegin(), nome.cend(), CaractereInvisivelPerigoso))
+        return Traduzir(QStringLiteral(
+            "O nome do perfil não pode ter quebras de linha, caracteres de controle nem marcas que invertem a direção do texto."));
+    return {};
+}
+
+QString CaminhoDaCopiaBoa(const QString& ABanco)
+{
+    return ABanco + QStringLiteral(".copia");
+}
+
 TRepositorioPerfis::TRepositorioPerfis(const QString& ABanco, std::chrono::milliseconds AEspera)
+    : FArquivo(ABanco)
 {
     try
     {
-        FConexao = std::make_unique<SQLite::Database>(QFile::encodeName(ABanco).toStdString(),
-                                                      SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
-                                                      static_cast<int>(AEspera.count()));
-        AtualizarEsquema();
+        if (!AbrirConexao(AEspera))
+            RecuperarDoDano(AEspera);
+        else if (!QFileInfo::exists(CaminhoDaCopiaBoa(FArquivo)))
+            GuardarCopiaBoa();
     }
     catch (const SQLite::Exception& erro)
     {
@@ -330,8 +422,83 @@ SQLite::Database& TRepositorioPerfis::Conexao() const
     return *FConexao;
 }
 
-// Older databases lack the last two columns; one transaction keeps the file as it was if
-// any step fails.
+QString TRepositorioPerfis::AvisoDeRecuperacao() const
+{
+    return FAviso;
+}
+
+// False when the file is a database that SQLite finds damaged; other failures (not a
+// database at all, locked, no folder) raise as they are.
+bool TRepositorioPerfis::AbrirConexao(std::chrono::milliseconds AEspera)
+{
+    FConexao = std::make_unique<SQLite::Database>(QFile::encodeName(FArquivo).toStdString(),
+                                                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
+                                                  static_cast<int>(AEspera.count()));
+    try
+    {
+        if (!BancoIntegro(*FConexao))
+            return false;
+        AtualizarEsquema();
+    }
+    catch (const SQLite::Exception& erro)
+    {
+        if (CodigoPrimario(erro) == SQLITE_CORRUPT)
+            return false;
+        throw;
+    }
+    return true;
+}
+
+// The damaged file (with its journal) is kept under a new name for whoever wants to look
+// into it; the last good copy, or an empty database, takes its place.
+void TRepositorioPerfis::RecuperarDoDano(std::chrono::milliseconds AEspera)
+{
+    FConexao.reset();
+    const QString base = FArquivo + QStringLiteral(".danificado-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString danificado = base;
+    for (int numero = 2; QFileInfo::exists(danificado); ++numero)
+        danificado = base + QLatin1Char('-') + QString::number(numero);
+    if (!QFile::rename(FArquivo, danificado))
+    {
+        const QString mensagem =
+            Preencher(Traduzir(QStringLiteral("O banco de dados %s está danificado e não pôde ser renomeado para %s.")),
+                      {CaminhoNativo(FArquivo), CaminhoNativo(danificado)});
+        throw SQLite::Exception(Utf8(mensagem), SQLITE_CORRUPT);
+    }
+    for (const QLatin1String sufixo : {QLatin1String("-journal"), QLatin1String("-wal"), QLatin1String("-shm")})
+        if (QFileInfo::exists(FArquivo + sufixo))
+            QFile::rename(FArquivo + sufixo, danificado + sufixo);
+
+    const QString copia = CaminhoDaCopiaBoa(FArquivo);
+    bool restaurado = QFileInfo::exists(copia) && QFile::copy(copia, FArquivo);
+    if (!AbrirConexao(AEspera))
+    {
+        // The copy is damaged as well: it stays where it is, the profiles start empty.
+        FConexao.reset();
+        QFile::remove(FArquivo);
+        restaurado = false;
+        if (!AbrirConexao(AEspera))
+            throw SQLite::Exception(Utf8(ComArquivo(QStringLiteral("Não foi possível abrir o banco de dados %s."), FArquivo)),
+                                    SQLITE_CORRUPT);
+    }
+    FAviso = restaurado
+                 ? Preencher(Traduzir(QStringLiteral("O banco de dados %s estava danificado. Ele foi guardado como %s e os "
+                                                     "perfis foram restaurados da última cópia boa, %s.")),
+                             {CaminhoNativo(FArquivo), CaminhoNativo(danificado), CaminhoNativo(copia)})
+                 : Preencher(Traduzir(QStringLiteral("O banco de dados %s estava danificado. Ele foi guardado como %s; "
+                                                     "não havia cópia boa para restaurar, então os perfis começam vazios.")),
+                             {CaminhoNativo(FArquivo), CaminhoNativo(danificado)});
+}
+
+bool TRepositorioPerfis::SomenteLeitura() const
+{
+    return sqlite3_db_readonly(FConexao->getHandle(), "main") == 1;
+}
+
+// Older databases lack the last two columns and the name index; one transaction keeps the
+// file as it was if any step fails. A database opened read-only still opens when only the
+// index and the names' blanks are out of date: it can be read as it is.
 void TRepositorioPerfis::AtualizarEsquema()
 {
     SQLite::Transaction transacao(*FConexao);
@@ -347,7 +514,62 @@ void TRepositorioPerfis::AtualizarEsquema()
         FConexao->exec("ALTER TABLE ENDERECOS ADD COLUMN UltimoUso VARCHAR(20)");
     if (!colunas.contains(QLatin1String("Icone"), Qt::CaseInsensitive))
         FConexao->exec("ALTER TABLE ENDERECOS ADD COLUMN Icone VARCHAR(20)");
+    if (!SomenteLeitura())
+    {
+        FConexao->exec(CriarIndiceDoNome);
+        AparaNomesGuardados(*FConexao);
+    }
     transacao.commit();
+}
+
+// Runs a change of the profiles. A database that cannot be written says which file and
+// what to do instead of SQLite's own English words; a change that went through refreshes
+// the last good copy.
+template <typename TMudanca>
+void TRepositorioPerfis::Mudar(TMudanca AMudanca)
+{
+    try
+    {
+        AMudanca();
+    }
+    catch (const SQLite::Exception& erro)
+    {
+        if (CodigoPrimario(erro) != SQLITE_READONLY && CodigoPrimario(erro) != SQLITE_CANTOPEN)
+            throw;
+        const QString mensagem =
+            ComArquivo(QStringLiteral("O banco de dados %s está somente para leitura, então a mudança não foi "
+                                      "gravada. Verifique se o arquivo e a pasta dele permitem gravação e se o "
+                                      "disco não está protegido, e tente de novo."),
+                       FArquivo) +
+            QLatin1Char('\n') + QString::fromUtf8(erro.what());
+        throw SQLite::Exception(Utf8(mensagem), erro.getErrorCode());
+    }
+    GuardarCopiaBoa();
+}
+
+// A snapshot written beside the database and renamed over the previous copy only once
+// complete, so a crash mid-way never leaves a half copy. Failing to write it (a full disk,
+// a read-only folder) costs the safety net, not the change that was just stored.
+void TRepositorioPerfis::GuardarCopiaBoa() const
+{
+    if (SomenteLeitura())
+        return;
+    const QString copia = CaminhoDaCopiaBoa(FArquivo);
+    const QString temporaria = copia + QStringLiteral(".tmp");
+    QFile::remove(temporaria);
+    try
+    {
+        SQLite::Statement copiar(*FConexao, "VACUUM INTO :Arquivo");
+        copiar.bind(":Arquivo", QFile::encodeName(temporaria).toStdString());
+        copiar.exec();
+    }
+    catch (const SQLite::Exception&)
+    {
+        QFile::remove(temporaria);
+        return;
+    }
+    if (std::rename(QFile::encodeName(temporaria).constData(), QFile::encodeName(copia).constData()) != 0)
+        QFile::remove(temporaria);
 }
 
 TListaPerfis TRepositorioPerfis::Listar() const
@@ -361,23 +583,31 @@ TListaPerfis TRepositorioPerfis::Listar() const
 
 bool TRepositorioPerfis::Existe(const QString& ANome) const
 {
-    SQLite::Statement consulta(*FConexao,
-                               "SELECT COUNT(*) FROM ENDERECOS WHERE Descricao = :N COLLATE NOCASE");
-    consulta.bind(":N", Utf8(ANome));
-    consulta.executeStep();
-    return consulta.getColumn(0).getInt64() > 0;
+    return NomeGuardado(*FConexao, ANome);
 }
 
 void TRepositorioPerfis::Salvar(const TPerfil& APerfil, const QString& ANomeAnterior)
 {
-    const TLinhaPerfil linha = LinhaDoPerfil(APerfil);
+    Mudar([&] { SalvarLinha(APerfil, ANomeAnterior); });
+}
+
+// The name is stored trimmed, like every listing shows it, and only when it follows the rules.
+void TRepositorioPerfis::SalvarLinha(const TPerfil& APerfil, const QString& ANomeAnterior)
+{
+    const QString problema = ProblemaDoNomeDePerfil(APerfil.Nome);
+    if (!problema.isEmpty())
+        throw Erro(problema);
+    TPerfil perfil = APerfil;
+    perfil.Nome = ApararTexto(APerfil.Nome);
+    const QString anterior = ApararTexto(ANomeAnterior);
+    const TLinhaPerfil linha = LinhaDoPerfil(perfil);
 
     // Rolled back by the destructor unless committed, so a failed rename keeps the old row.
     SQLite::Transaction transacao(*FConexao);
-    if (!ANomeAnterior.isEmpty() && !IguaisSemCaixaAscii(ANomeAnterior, APerfil.Nome))
-        ExcluirNome(*FConexao, ANomeAnterior);
+    if (!anterior.isEmpty() && !IguaisSemCaixaAscii(anterior, perfil.Nome))
+        ExcluirNome(*FConexao, anterior);
     // A stored name that differs only in letter case gives way to the new spelling.
-    ExcluirNome(*FConexao, APerfil.Nome);
+    ExcluirNome(*FConexao, perfil.Nome);
 
     SQLite::Statement insercao(*FConexao,
                                "INSERT OR REPLACE INTO ENDERECOS (Descricao, EnderecoIP, Mascara, "
@@ -397,16 +627,18 @@ void TRepositorioPerfis::Salvar(const TPerfil& APerfil, const QString& ANomeAnte
 
 void TRepositorioPerfis::Excluir(const QString& ANome)
 {
-    ExcluirNome(*FConexao, ANome);
+    Mudar([&] { ExcluirNome(*FConexao, ANome); });
 }
 
 void TRepositorioPerfis::MarcarUso(const QString& ANome)
 {
-    SQLite::Statement atualizacao(
-        *FConexao, "UPDATE ENDERECOS SET UltimoUso = :U WHERE Descricao = :N COLLATE NOCASE");
-    atualizacao.bind(":U", Utf8(TextoDataHora(QDateTime::currentDateTime())));
-    atualizacao.bind(":N", Utf8(ANome));
-    atualizacao.exec();
+    Mudar([&] {
+        SQLite::Statement atualizacao(
+            *FConexao, "UPDATE ENDERECOS SET UltimoUso = :U WHERE Descricao = :N COLLATE NOCASE");
+        atualizacao.bind(":U", Utf8(TextoDataHora(QDateTime::currentDateTime())));
+        atualizacao.bind(":N", Utf8(ANome));
+        atualizacao.exec();
+    });
 }
 
 void TRepositorioPerfis::Exportar(const QString& AArquivo) const
@@ -425,19 +657,30 @@ void TRepositorioPerfis::Exportar(const QString& AArquivo) const
     }
 }
 
+// Every name is checked before the first profile is stored; then each profile is stored on
+// its own, as the editor would, and the last good copy is written once at the end.
 int TRepositorioPerfis::Importar(const QString& AArquivo)
 {
     const QJsonArray elementos = PerfisDoTexto(DecodificarTexto(LerArquivoLimitado(AArquivo)));
-    int quantidade = 0;
+    std::vector<TPerfil> perfis;
     for (const QJsonValue& elemento : elementos)
     {
-        const std::optional<TPerfil> perfil = PerfilDoElemento(elemento);
+        std::optional<TPerfil> perfil = PerfilDoElemento(elemento);
         if (!perfil)
             continue;
-        Salvar(*perfil);
-        ++quantidade;
+        const QString problema = ProblemaDoNomeDePerfil(perfil->Nome);
+        if (!problema.isEmpty())
+            throw Erro(Preencher(Traduzir(QStringLiteral(
+                                     "O arquivo não foi importado: o nome do perfil \"%s\" não pode ser usado.")),
+                                 {NomeParaMensagem(perfil->Nome)}) +
+                       QLatin1Char('\n') + problema);
+        perfis.push_back(std::move(*perfil));
     }
-    return quantidade;
+    Mudar([&] {
+        for (const TPerfil& perfil : perfis)
+            SalvarLinha(perfil, QString());
+    });
+    return static_cast<int>(perfis.size());
 }
 
 QString TextoUltimoUso(const QDateTime& AUltimoUso, const QDateTime& AAgora)

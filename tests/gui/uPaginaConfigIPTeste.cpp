@@ -831,8 +831,9 @@ TEST_F(PaginaConfigIP, OpcoesDeModoNuncaCortamOTitulo)
     for (const auto& [largura, ladoALado] : {std::pair{1000, true}, std::pair{720, false}, std::pair{1000, true}})
     {
         FArea.resize(largura, 700);
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            return cabe(automatico) && cabe(manual) && (automatico->y() == manual->y()) == ladoALado;
+        // A copy: a lambda may not name a structured binding before C++20 as clang 14 reads it.
+        EXPECT_TRUE(QTest::qWaitFor([&, esperaLadoALado = ladoALado] {
+            return cabe(automatico) && cabe(manual) && (automatico->y() == manual->y()) == esperaLadoALado;
         })) << largura;
     }
 }

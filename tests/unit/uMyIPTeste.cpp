@@ -93,4 +93,11 @@ TEST(TMyIP, TextosSemCaracteresDeControle)
     EXPECT_TRUE(TMyIP::LerResposta(R"({"status":"success","city":"São\r\nPaulo\u0007","isp":"A\u0000B"})", info));
     EXPECT_EQ(info.city, "SãoPaulo");
     EXPECT_EQ(info.Isp, "AB");
+
+    // Separators and bidirectional controls would break or turn the label around.
+    EXPECT_TRUE(TMyIP::LerResposta(
+        R"({"status":"success","isp":"Rede\u2028\u2029Boa","org":"\u202Egpj.exe\u202C","city":"\u2066X\u2069"})", info));
+    EXPECT_EQ(info.Isp, "RedeBoa");
+    EXPECT_EQ(info.org, "gpj.exe");
+    EXPECT_EQ(info.city, "X");
 }

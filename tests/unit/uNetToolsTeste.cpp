@@ -260,10 +260,12 @@ TEST(NomeReverso, SoNomesLimpos)
     EXPECT_CALL(*sondas, NomeDoEndereco(_))
         .WillOnce(Return(QStringLiteral("roteador.lan")))
         .WillOnce(Return(QStringLiteral("falso\r\nnome")))
-        .WillOnce(Return(QString(1026, QLatin1Char('a'))));
+        .WillOnce(Return(QString(1026, QLatin1Char('a'))))
+        .WillOnce(Return(QString::fromUtf8(u8"banco\u202Egpj.exe")))
+        .WillOnce(Return(QString::fromUtf8(u8"linha\u2028outra")));
     EXPECT_EQ(NomeReverso(QStringLiteral("192.0.2.1")), "roteador.lan");
-    EXPECT_TRUE(NomeReverso(QStringLiteral("192.0.2.1")).isEmpty());
-    EXPECT_TRUE(NomeReverso(QStringLiteral("192.0.2.1")).isEmpty());
+    for (int resposta = 0; resposta < 4; ++resposta)
+        EXPECT_TRUE(NomeReverso(QStringLiteral("192.0.2.1")).isEmpty()) << resposta;
 }
 
 TEST(ObterMAC, VerdadeiroSomenteComResposta)

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include "storage/uPerfis.h"
 
@@ -117,9 +118,14 @@ TEST_F(ArquivoDePerfis, ExportarLojaVaziaEImportarDeVolta)
 
 TEST_F(ArquivoDePerfis, ExportarEscreveChavesNaOrdemComDuasColunasEEscapes)
 {
-    TPerfil perfil = Fixo(QString::fromUtf8("Escritório \"2\"\\\t\x01/"), "cabo");
+    TPerfil perfil = Fixo(QString::fromUtf8("Escritório"), "cabo");
     perfil.UltimoUso = QDateTime::currentDateTime();
     FOrigem->Salvar(perfil);
+    // Control characters no longer pass the name rules, but an older version stored them:
+    // they are still written escaped.
+    SQLite::Statement renomeacao(FOrigem->Conexao(), "UPDATE ENDERECOS SET Descricao = :N");
+    renomeacao.bind(":N", "Escritório \"2\"\\\t\x01/");
+    renomeacao.exec();
     FOrigem->Salvar(Automatico("Casa"));
     FOrigem->Exportar(Arquivo());
 
@@ -343,4 +349,56 @@ TEST_F(ArquivoDePerfis, ExportacaoQueFalhaNaoDeixaArquivo)
     Gravar("conteúdo antigo");
     FOrigem->Exportar(Arquivo());
     EXPECT_EQ(FDestino->Importar(Arquivo()), 1);
+}
+
+TEST_F(ArquivoDePerfis, NomesSeguemAsRegrasDoEditorOuOArquivoERecusadoDizendoQualPerfil)
+{
+    const QString longo(TamanhoMaximoNomePerfil, QChar(u'é'));
+    const QString regras = QStringLiteral("O arquivo não foi importado: o nome do perfil \"%1\" não pode ser usado.\n%2");
+    const QString tamanho = QStringLiteral("O nome do perfil pode ter no máximo 50 caracteres.");
+    const QString caracteres = QStringLiteral(
+        "O nome do perfil não pode ter quebras de linha, caracteres de controle nem marcas que invertem a direção do texto.");
+    const struct
+    {
+        const char* Caso;
+        QString Nome;     // as the file writes it, JSON escapes included
+        QString Guardado; // the name stored, when the file is taken
+        QString Erro;     // the message, when the file is refused
+    } casos[] = {
+        {"comum", "Casa", "Casa", ""},
+        {"aparado", " \\t Casa \\r\\n", "Casa", ""},
+        {"50 caracteres", longo, longo, ""},
+        {"51 caracteres", longo + "x", "", regras.arg(longo + QChar(0x2026), tamanho)},
+        {"10 mil caracteres", QString(10000, 'a'), "", regras.arg(QString(50, 'a') + QChar(0x2026), tamanho)},
+        {"NUL", "Ca\\u0000sa", "", regras.arg("Casa", caracteres)},
+        {"tabulação no meio", "Ca\\tsa", "", regras.arg("Casa", caracteres)},
+        {"separador de linha", "Ca\\u2028sa", "", regras.arg("Casa", caracteres)},
+        {"separador de parágrafo", "Ca\\u2029sa", "", regras.arg("Casa", caracteres)},
+        {"inversão da direção", "\\u202Eexe.txt", "", regras.arg("exe.txt", caracteres)},
+        {"isolamento", "Casa\\u2067", "", regras.arg("Casa", caracteres)},
+    };
+    for (const auto& caso : casos)
+    {
+        FDestino = std::make_unique<TRepositorioPerfis>(FPasta.filePath(QStringLiteral("%1.sdb").arg(caso.Caso)));
+        Gravar(QStringLiteral(R"({"perfis": [{"nome": "Antes", "automatico": true}, {"nome": "%1", "automatico": true}]})")
+                   .arg(caso.Nome)
+                   .toUtf8());
+        const QString erro = ErroAoImportar(Arquivo());
+        EXPECT_EQ(erro, caso.Erro) << caso.Caso;
+        const QStringList esperados = caso.Erro.isEmpty() ? QStringList{"Antes", caso.Guardado} : QStringList{};
+        QStringList obtidos;
+        for (const TPerfil& perfil : FDestino->Listar())
+            obtidos << perfil.Nome;
+        obtidos.sort();
+        EXPECT_EQ(obtidos, esperados) << caso.Caso;
+    }
+}
+
+TEST_F(ArquivoDePerfis, ImportarDoisNomesQueSoDiferemNosBrancosDeixaUmaLinha)
+{
+    FDestino->Salvar(Automatico("Casa"));
+    EXPECT_EQ(ImportarTexto(R"({"perfis": [{"nome": " Casa ", "ip": "10.0.0.5", "mascara": "255.0.0.0"}]})"), 1);
+    EXPECT_EQ(Descrever(FDestino->Listar()), QStringList{"Casa|fixo|10.0.0.5|255.0.0.0||dns-auto|||"});
+    FDestino->Excluir("Casa");
+    EXPECT_TRUE(FDestino->Listar().empty());
 }

@@ -2,10 +2,13 @@
 
 #include "uImpressaoQt.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -283,4 +286,220 @@ TEST(TextoUltimoUso, ContaDiasDeCalendario)
     };
     for (const auto& caso : casos)
         EXPECT_EQ(TextoUltimoUso(caso.Uso, agora), QString::fromUtf8(caso.Texto)) << caso.Texto;
+}
+
+TEST_F(RepositorioPerfis, SalvarGuardaONomeAparadoESoDentroDasRegras)
+{
+    Abrir();
+    FRepositorio->Salvar(Perfil(" Casa\t", miAutomatico, "", true));
+    FRepositorio->Salvar(Perfil("Casa", miAutomatico, "", true));
+    EXPECT_EQ(Nomes(FRepositorio->Listar()), QStringList{"Casa"});
+    EXPECT_EQ(Coluna("Casa", "Descricao"), "Casa");
+
+    const struct
+    {
+        QString Nome;
+        const char* Erro;
+    } recusados[] = {
+        {"   ", "Dê um nome ao perfil."},
+        {QString(51, 'x'), "O nome do perfil pode ter no máximo 50 caracteres."},
+        {QString::fromUtf16(u"Ca\u202Esa"), "O nome do perfil não pode ter quebras de linha, caracteres de controle nem "
+                                            "marcas que invertem a direção do texto."},
+        {QString::fromUtf8("Ca\0sa", 5), "O nome do perfil não pode ter quebras de linha, caracteres de controle nem marcas "
+                               "que invertem a direção do texto."},
+    };
+    for (const auto& caso : recusados)
+    {
+        try
+        {
+            FRepositorio->Salvar(Perfil(caso.Nome, miAutomatico, "", true), "Casa");
+            ADD_FAILURE() << caso.Nome.toStdString();
+        }
+        catch (const std::runtime_error& erro)
+        {
+            EXPECT_EQ(QString::fromUtf8(erro.what()), QString::fromUtf8(caso.Erro));
+        }
+        EXPECT_EQ(Nomes(FRepositorio->Listar()), QStringList{"Casa"}) << caso.Nome.toStdString();
+    }
+}
+
+TEST_F(RepositorioPerfis, NomeGuardadoComNulListaInteiroEPodeSerExcluido)
+{
+    Abrir();
+    SQLite::Statement insercao(FRepositorio->Conexao(), "INSERT INTO ENDERECOS (Descricao) VALUES (:D)");
+    insercao.bind(":D", std::string("Ca\0sa", 5));
+    insercao.exec();
+    const TListaPerfis perfis = FRepositorio->Listar();
+    ASSERT_EQ(perfis.size(), 1u);
+    EXPECT_EQ(perfis[0].Nome, QString::fromUtf8("Ca\0sa", 5));
+    FRepositorio->Excluir(perfis[0].Nome);
+    EXPECT_TRUE(FRepositorio->Listar().empty());
+}
+
+TEST_F(RepositorioPerfis, BancoAntigoComNomesComBrancosAbreComNomesAparadosSemPerderNenhum)
+{
+    {
+        SQLite::Database antigo(Caminho().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        antigo.exec(TabelaAntiga);
+        antigo.exec("INSERT INTO ENDERECOS (Descricao, EnderecoIP) VALUES ('Casa', '10.0.0.1'), (' casa ', '10.0.0.2'), "
+                    "('Escritório' || char(9), '10.0.0.3'), ('Loja', '10.0.0.4')");
+    }
+    Abrir();
+    QStringList obtidos;
+    for (const TPerfil& perfil : FRepositorio->Listar())
+        obtidos << perfil.Nome + '=' + perfil.Config.IP;
+    obtidos.sort();
+    EXPECT_EQ(obtidos, (QStringList{"Casa=10.0.0.1", "Escritório=10.0.0.3", "Loja=10.0.0.4", "casa (2)=10.0.0.2"}));
+    for (const TPerfil& perfil : FRepositorio->Listar())
+        FRepositorio->Excluir(perfil.Nome);
+    EXPECT_TRUE(FRepositorio->Listar().empty());
+}
+
+TEST_F(RepositorioPerfis, BuscaPeloNomeUsaOIndiceSemCaixaTambemNumBancoAntigo)
+{
+    {
+        SQLite::Database antigo(Caminho().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        antigo.exec(TabelaAntiga);
+        // Names that differ in case only, as another tool may have left them, must not stop the opening.
+        antigo.exec("INSERT INTO ENDERECOS (Descricao) VALUES ('Casa'), ('CASA')");
+    }
+    Abrir();
+    EXPECT_EQ(FRepositorio->Listar().size(), 2u);
+    for (const char* consulta : {"SELECT COUNT(*) FROM ENDERECOS WHERE Descricao = 'x' COLLATE NOCASE",
+                                 "DELETE FROM ENDERECOS WHERE Descricao = 'x' COLLATE NOCASE",
+                                 "UPDATE ENDERECOS SET UltimoUso = '' WHERE Descricao = 'x' COLLATE NOCASE"})
+    {
+        SQLite::Statement plano(FRepositorio->Conexao(), std::string("EXPLAIN QUERY PLAN ") + consulta);
+        QStringList passos;
+        while (plano.executeStep())
+            passos << QString::fromUtf8(plano.getColumn("detail").getText());
+        EXPECT_TRUE(passos.join(' ').contains("USING COVERING INDEX ENDERECOS_DESCRICAO_NOCASE") ||
+                    passos.join(' ').contains("USING INDEX ENDERECOS_DESCRICAO_NOCASE"))
+            << consulta << ": " << passos.join(" / ").toStdString();
+    }
+    FRepositorio->Excluir("casa");
+    EXPECT_TRUE(FRepositorio->Listar().empty());
+}
+
+TEST_F(RepositorioPerfis, BancoSomenteLeituraDizQualArquivoEOQueFazer)
+{
+    Abrir().Salvar(Perfil("Casa", miAutomatico, "", true));
+    // As a read-only disk or file answers; root, which the tests may run as, ignores file modes.
+    FRepositorio->Conexao().exec("PRAGMA query_only = 1");
+    const std::function<void()> mudancas[] = {
+        [&] { FRepositorio->Salvar(Perfil("Loja", miAutomatico, "", true)); },
+        [&] { FRepositorio->Excluir("Casa"); },
+        [&] { FRepositorio->MarcarUso("Casa"); },
+    };
+    for (const auto& mudanca : mudancas)
+    {
+        try
+        {
+            mudanca();
+            ADD_FAILURE() << "gravou num banco somente para leitura";
+        }
+        catch (const SQLite::Exception& erro)
+        {
+            const QString mensagem = QString::fromUtf8(erro.what());
+            EXPECT_TRUE(mensagem.startsWith("O banco de dados " + Caminho() +
+                                            " está somente para leitura, então a mudança não foi gravada. Verifique"))
+                << mensagem.toStdString();
+        }
+    }
+    EXPECT_EQ(Nomes(FRepositorio->Listar()), QStringList{"Casa"});
+}
+
+namespace
+{
+// Zeroes the page that holds the profiles' rows, as a failing disk or a torn write leaves it.
+void ZerarPaginaDosPerfis(const QString& ABanco)
+{
+    qint64 pagina = 0;
+    qint64 tamanho = 0;
+    {
+        SQLite::Database banco(ABanco.toStdString(), SQLite::OPEN_READONLY);
+        pagina = banco.execAndGet("SELECT rootpage FROM sqlite_master WHERE name = 'ENDERECOS'").getInt64();
+        tamanho = banco.execAndGet("PRAGMA page_size").getInt64();
+    }
+    QFile arquivo(ABanco);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(arquivo.seek((pagina - 1) * tamanho));
+    ASSERT_EQ(arquivo.write(QByteArray(tamanho, '\0')), tamanho);
+}
+
+QStringList NomesNoArquivo(const QString& ABanco)
+{
+    SQLite::Database banco(ABanco.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement consulta(banco, "SELECT Descricao FROM ENDERECOS ORDER BY Descricao");
+    QStringList nomes;
+    while (consulta.executeStep())
+        nomes << QString::fromUtf8(consulta.getColumn(0).getText());
+    return nomes;
+}
+} // namespace
+
+TEST_F(RepositorioPerfis, CopiaBoaAcompanhaCadaMudancaDosPerfis)
+{
+    const QString copia = CaminhoDaCopiaBoa(Caminho());
+    EXPECT_EQ(copia, Caminho() + ".copia");
+    Abrir();
+    EXPECT_EQ(NomesNoArquivo(copia), QStringList{});
+    FRepositorio->Salvar(Perfil("Casa", miAutomatico, "", true));
+    FRepositorio->Salvar(Perfil("Loja", miAutomatico, "", true));
+    EXPECT_EQ(NomesNoArquivo(copia), (QStringList{"Casa", "Loja"}));
+    FRepositorio->Excluir("Casa");
+    EXPECT_EQ(NomesNoArquivo(copia), QStringList{"Loja"});
+    FRepositorio->MarcarUso("Loja");
+    SQLite::Database copiado(copia.toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_FALSE(copiado.execAndGet("SELECT UltimoUso FROM ENDERECOS").getString().empty());
+    EXPECT_FALSE(QFile::exists(copia + ".tmp"));
+}
+
+TEST_F(RepositorioPerfis, BancoDanificadoEPostoDeLadoEAUltimaCopiaBoaVolta)
+{
+    Abrir().Salvar(Perfil("Casa", miManual, "192.168.0.10", true));
+    FRepositorio->Salvar(Perfil("Loja", miAutomatico, "", false, "1.1.1.1"));
+    FRepositorio.reset();
+    ZerarPaginaDosPerfis(Caminho());
+
+    Abrir();
+    const TListaPerfis perfis = FRepositorio->Listar();
+    ASSERT_EQ(Nomes(perfis), (QStringList{"Casa", "Loja"}));
+    EXPECT_EQ(perfis[0].Config.IP, "192.168.0.10");
+    EXPECT_EQ(perfis[1].Config.Dns1, "1.1.1.1");
+
+    const QStringList danificados = QDir(FPasta.path()).entryList({"db.sdb.danificado-*"}, QDir::Files);
+    ASSERT_EQ(danificados.size(), 1);
+    const QString danificado = FPasta.filePath(danificados[0]);
+    EXPECT_EQ(FRepositorio->AvisoDeRecuperacao(),
+              QString("O banco de dados %1 estava danificado. Ele foi guardado como %2 e os perfis foram restaurados "
+                      "da última cópia boa, %3.")
+                  .arg(Caminho(), danificado, Caminho() + ".copia"));
+    // The damaged file is kept as it was, for whoever wants to look into it.
+    SQLite::Database guardado(danificado.toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_NE(guardado.execAndGet("PRAGMA quick_check").getString(), "ok");
+
+    FRepositorio.reset();
+    Abrir();
+    EXPECT_TRUE(FRepositorio->AvisoDeRecuperacao().isEmpty());
+    EXPECT_EQ(Nomes(FRepositorio->Listar()), (QStringList{"Casa", "Loja"}));
+}
+
+TEST_F(RepositorioPerfis, SemCopiaBoaOBancoDanificadoDaLugarAUmVazioEAvisa)
+{
+    Abrir().Salvar(Perfil("Casa", miAutomatico, "", true));
+    FRepositorio.reset();
+    ASSERT_TRUE(QFile::remove(CaminhoDaCopiaBoa(Caminho())));
+    ZerarPaginaDosPerfis(Caminho());
+
+    Abrir();
+    EXPECT_TRUE(FRepositorio->Listar().empty());
+    const QStringList danificados = QDir(FPasta.path()).entryList({"db.sdb.danificado-*"}, QDir::Files);
+    ASSERT_EQ(danificados.size(), 1);
+    EXPECT_EQ(FRepositorio->AvisoDeRecuperacao(),
+              QString("O banco de dados %1 estava danificado. Ele foi guardado como %2; não havia cópia boa para "
+                      "restaurar, então os perfis começam vazios.")
+                  .arg(Caminho(), FPasta.filePath(danificados[0])));
+    FRepositorio->Salvar(Perfil("Loja", miAutomatico, "", true));
+    EXPECT_EQ(NomesNoArquivo(CaminhoDaCopiaBoa(Caminho())), QStringList{"Loja"});
 }

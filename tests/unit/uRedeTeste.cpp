@@ -3,6 +3,9 @@
 #include "base/uServico.h"
 #include "uImpressaoQt.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include <QLocale>
 
 #include "network/uRede.h"
@@ -279,4 +282,31 @@ TEST(InventarioAusente, ListaVaziaEContadoresInvalidos)
 {
     EXPECT_TRUE(ListarAdaptadores().empty());
     EXPECT_FALSE(LerEstatisticas(1).Valido);
+}
+
+TEST(SemCaracteresPerigosos, TiraControlesSeparadoresEDirecionais)
+{
+    using namespace std::literals;
+    const struct
+    {
+        std::u16string_view Texto;
+        std::u16string_view Limpo;
+    } casos[] = {
+        {u"Casa"sv, u"Casa"sv},
+        {u"São Paulo"sv, u"São Paulo"sv},
+        {u"a\tb\r\nc\0d\x7F\x85" u"e"sv, u"abcde"sv},
+        {u"um\u2028dois\u2029tres"sv, u"umdoistres"sv},
+        {u"\u202A" u"a\u202B" u"b\u202C" u"c\u202D" u"d\u202Egpj.exe"sv, u"abcdgpj.exe"sv},
+        {u"\u2066x\u2067y\u2068z\u2069"sv, u"xyz"sv},
+        // Marks that only hint a direction, and their neighbours, belong to ordinary text.
+        {u"\u200F\u05E9\u05DC\u200E"sv, u"\u200F\u05E9\u05DC\u200E"sv},
+        {u"\u2027\u2065\u206A"sv, u"\u2027\u2065\u206A"sv},
+    };
+    for (const auto& caso : casos)
+    {
+        const QString texto = QString::fromUtf16(caso.Texto.data(), static_cast<qsizetype>(caso.Texto.size()));
+        const QString limpo = QString::fromUtf16(caso.Limpo.data(), static_cast<qsizetype>(caso.Limpo.size()));
+        EXPECT_EQ(SemCaracteresPerigosos(texto), limpo) << texto.toStdString();
+        EXPECT_EQ(std::any_of(texto.cbegin(), texto.cend(), CaractereInvisivelPerigoso), texto != limpo);
+    }
 }

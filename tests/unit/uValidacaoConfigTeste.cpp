@@ -168,6 +168,11 @@ TEST(ValidacaoConfig, MotivosQueBloqueiamNaOrdem)
     EXPECT_EQ(MotivoBloqueio(s), QStringLiteral("Informe um DNS primário válido."));
     s.ErroDns.clear();
     EXPECT_EQ(MotivoBloqueio(s), QStringLiteral("Dê um nome ao perfil ou desmarque \"Salvar também como perfil\"."));
+    // The name that will be stored follows the profile rules before anything is applied.
+    s.NomePerfil = QString(51, QLatin1Char('x'));
+    EXPECT_EQ(MotivoBloqueio(s), QStringLiteral("O nome do perfil pode ter no máximo 50 caracteres."));
+    s.NomePerfil = QStringLiteral(" Casa ");
+    EXPECT_EQ(MotivoBloqueio(s), QString());
     s.NomePerfil = QStringLiteral("Casa");
     EXPECT_EQ(MotivoBloqueio(s), QString());
 
