@@ -262,7 +262,7 @@ public:
             int naFila = 0;
             while (CURLMsg* mensagem = curl_multi_info_read(multi, &naFila))
             {
-                if (mensagem->msg != CURLMSG_DONE || !resultado.Erro.isEmpty())
+                if (mensagem->msg != CURLMSG_DONE)
                     continue;
                 TConexaoParalela& conexao = De(conexoes, mensagem->easy_handle);
                 resultado.Erro = Concluir(multi, APlano, mensagem->data.result, conexao);

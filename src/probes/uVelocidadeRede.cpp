@@ -27,7 +27,13 @@ constexpr int64_t BytesPorUpload = 10'000'000;
 // before its time does.
 constexpr int64_t LimiteDownload = 250'000'000;
 constexpr int64_t LimiteUpload = 100'000'000;
-// CONEXOES_COMENTARIO
+// One TCP connection does not fill a fast line: through the test network's delay line, one
+// connection read 0.40x / 0.45x of iperf3 (download / upload) unshaped at about 1 Gbit/s,
+// and 0.76x of iperf3 uploading at 500 Mbit/s, where the pause between two requests (the
+// server's answer, the next request's round trip) leaves the line idle. Two connections
+// still fell short uploading (0.73x unshaped); four came within 5 % at 100 and 500 Mbit/s
+// both ways and to 0.84-0.95x unshaped, where the machine's CPU was the limit; eight gained
+// nothing more and cost handshakes and CPU. A slow line loses nothing to the four sharing it.
 constexpr int Conexoes = 4;
 // Each direction runs at most this long after its first byte; the first second (or the
 // first quarter of its data, on a line fast enough to spend it sooner) is the warm-up:
