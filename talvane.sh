@@ -169,9 +169,9 @@ medir_no_lab() {
     [ -n "$("$LAB" --id "$LAB_ID" exec internet ss -Hltn sport = :5201)" ] && break
     sleep 0.05
   done
-  for mbits in 20 50; do
+  for mbits in 20 100 500 off; do
     "$LAB" --id "$LAB_ID" rate "$mbits"
-    bench_no_cliente "${ninguem[@]}" "$bench" velocidade "$mbits"
+    bench_no_cliente "${ninguem[@]}" "$bench" velocidade "${mbits/off/0}"
   done
   [ "$BENCH_FALHAS" -eq 0 ]
 }

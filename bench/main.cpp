@@ -30,8 +30,8 @@ int main(int argc, char** argv)
         return MedirRankingDns();
     bool ok = false;
     const int mbits = argumentos.value(1).toInt(&ok);
-    if (comando == QLatin1String("velocidade") && ok && mbits > 0)
+    if (comando == QLatin1String("velocidade") && ok && mbits >= 0)
         return MedirVelocidade(mbits);
-    std::fprintf(stderr, "uso: %s adaptadores | eco | vizinhos | localizador | partida | ranking-dns | velocidade MBITS\n", argv[0]);
+    std::fprintf(stderr, "uso: %s adaptadores | eco | vizinhos | localizador | partida | ranking-dns | velocidade MBITS (0: sem limite)\n", argv[0]);
     return 2;
 }

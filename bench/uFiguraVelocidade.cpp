@@ -1,12 +1,18 @@
 #include "app/uSistema.h"
 #include "uFiguras.h"
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
 
 #include "platform/linux/uPlataformaLinux.h"
+#include "base/uServico.h"
 #include "probes/uEnderecos.h"
+#include "probes/uHttp.h"
 #include "probes/uNetTools.h"
 #include "probes/uVelocidadeRede.h"
 #include "uMedicao.h"
@@ -36,6 +42,34 @@ double Iperf(const QString& AServidor, bool ADescida)
     return bits / 1e6;
 }
 
+/// @brief The program's own parallel transfers, with the bytes each one moved counted on the way.
+class TTransferenciaContada final : public ITransferenciaParalela
+{
+public:
+    explicit TTransferenciaContada(std::shared_ptr<ITransferenciaParalela> AReal)
+        : FReal(std::move(AReal))
+    {
+    }
+
+    TResultadoParalelo Transferir(const TPlanoParalelo& APlano) override
+    {
+        TPlanoParalelo plano = APlano;
+        int64_t bytes = 0;
+        plano.AoTransferir = [&](int64_t ARecebidos, int64_t AEnviados) {
+            bytes = std::max(bytes, ARecebidos + AEnviados);
+            return APlano.AoTransferir(ARecebidos, AEnviados);
+        };
+        const TResultadoParalelo resultado = FReal->Transferir(plano);
+        Bytes.push_back(bytes);
+        return resultado;
+    }
+
+    std::vector<int64_t> Bytes; // per transfer: the download's, then the upload's
+
+private:
+    std::shared_ptr<ITransferenciaParalela> FReal;
+};
+
 void Imprimir(const QString& ANome, double AMbps, double AIperf)
 {
     ImprimirFigura(ANome, Medida(AMbps, QStringLiteral("Mbit/s"), 2), AMbps / AIperf,
@@ -45,6 +79,8 @@ void Imprimir(const QString& ANome, double AMbps, double AIperf)
 
 int MedirVelocidade(int AMbits)
 {
+    // 0: the link unshaped.
+    const QString taxa = AMbits > 0 ? QString::number(AMbits) : QStringLiteral("livre");
     InstalarSistema(NovoSistemaLinux());
     // iperf3 talks to the speed-test server's own address: the very same path.
     const QString servidor = ResolverIPv4(QUrl(QString::fromLatin1(ServidorVelocidade)).host());
@@ -54,13 +90,21 @@ int MedirVelocidade(int AMbits)
         return 1;
     }
     const double iperfDescida = Iperf(servidor, true);
+    const auto contada = std::make_shared<TTransferenciaContada>(TransferenciaParalela());
+    TServico<ITransferenciaParalela>::Instalar(contada);
     const TResultadoVelocidade teste = TestarVelocidade(NovoCancelamento(), {});
+    TServico<ITransferenciaParalela>::Instalar(nullptr);
     const double iperfSubida = Iperf(servidor, false);
     if (!teste.Ok)
         Avisar(QStringLiteral("TestarVelocidade falhou: %1").arg(teste.Erro));
-    if (!teste.Ok || iperfDescida <= 0 || iperfSubida <= 0)
+    if (!teste.Ok || iperfDescida <= 0 || iperfSubida <= 0 || contada->Bytes.size() != 2)
         return 1;
-    Imprimir(QStringLiteral("velocidade-download-%1").arg(AMbits), teste.DownloadMbps, iperfDescida);
-    Imprimir(QStringLiteral("velocidade-upload-%1").arg(AMbits), teste.UploadMbps, iperfSubida);
+    Imprimir(QStringLiteral("velocidade-download-%1").arg(taxa), teste.DownloadMbps, iperfDescida);
+    Imprimir(QStringLiteral("velocidade-upload-%1").arg(taxa), teste.UploadMbps, iperfSubida);
+    // What each direction cost against its bound.
+    ImprimirFigura(QStringLiteral("velocidade-dados-download-%1").arg(taxa), Medida(contada->Bytes[0] / 1e6, QStringLiteral("MB"), 1),
+                   contada->Bytes[0] / 250e6, QStringLiteral("limite 250 MB"));
+    ImprimirFigura(QStringLiteral("velocidade-dados-upload-%1").arg(taxa), Medida(contada->Bytes[1] / 1e6, QStringLiteral("MB"), 1),
+                   contada->Bytes[1] / 100e6, QStringLiteral("limite 100 MB"));
     return 0;
 }

@@ -30,7 +30,7 @@ int MedirLocalizador();
 int VarrerLocalizador();
 
 /// TestarVelocidade against iperf3 to the speed-test server's address, on a path shaped
-/// to AMbits by the caller; run unprivileged.
+/// to AMbits by the caller (0: unshaped), and the data each direction used; run unprivileged.
 int MedirVelocidade(int AMbits);
 
 /// The program's start until its main window is painted, offscreen and on a private Xvfb, and

@@ -1,9 +1,13 @@
 #include "probes/uHttp.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <vector>
 
 #include <curl/curl.h>
+
+#include "base/uServico.h"
 
 namespace
 {
@@ -74,6 +78,55 @@ void IniciarCurl()
     static std::once_flag iniciado;
     std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+// The options every request shares: the guards, the time-outs, the body sink and the watch.
+void Preparar(CURL* ACurl, const QByteArray& AUrl, char* ADetalhe, int ATempoConexaoMs, TRecepcao* ARecepcao,
+              TAcompanhamento* AAcompanhamento)
+{
+    curl_easy_setopt(ACurl, CURLOPT_URL, AUrl.constData());
+    curl_easy_setopt(ACurl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(ACurl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(ACurl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(ACurl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(ACurl, CURLOPT_NOSIGNAL, 1L);
+    // When a name lookup outlasts the connection time-out, the system resolver's thread is
+    // left to end on its own; by default libcurl would wait for it, past the time-out.
+    curl_easy_setopt(ACurl, CURLOPT_QUICK_EXIT, 1L);
+    curl_easy_setopt(ACurl, CURLOPT_USERAGENT, "Talvane/" TALVANE_VERSAO);
+    curl_easy_setopt(ACurl, CURLOPT_ERRORBUFFER, ADetalhe);
+    curl_easy_setopt(ACurl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ATempoConexaoMs));
+    curl_easy_setopt(ACurl, CURLOPT_WRITEFUNCTION, AoEscrever);
+    curl_easy_setopt(ACurl, CURLOPT_WRITEDATA, ARecepcao);
+    // libcurl calls this at least about once a second, even while nothing moves.
+    curl_easy_setopt(ACurl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(ACurl, CURLOPT_XFERINFOFUNCTION, AoProgredir);
+    curl_easy_setopt(ACurl, CURLOPT_XFERINFODATA, AAcompanhamento);
+}
+
+// A POST of ABytes from ADados; returns the header list, to be freed after the request.
+curl_slist* PrepararCorpo(CURL* ACurl, const char* ADados, qsizetype ABytes)
+{
+    // Without an empty Expect, libcurl waits for a "100 Continue" before a large body.
+    curl_slist* cabecalhos = curl_slist_append(nullptr, "Expect:");
+    cabecalhos = curl_slist_append(cabecalhos, "Content-Type: application/octet-stream");
+    curl_easy_setopt(ACurl, CURLOPT_HTTPHEADER, cabecalhos);
+    curl_easy_setopt(ACurl, CURLOPT_POST, 1L);
+    curl_easy_setopt(ACurl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(ABytes));
+    curl_easy_setopt(ACurl, CURLOPT_POSTFIELDS, ADados);
+    return cabecalhos;
+}
+
+QString ErroDe(CURLcode ACodigo, const TAcompanhamento& AAcompanhamento, const TRecepcao& ARecepcao,
+               const char* ADetalhe, int ATempoRespostaMs)
+{
+    if (AAcompanhamento.Parada)
+        return QStringLiteral("O servidor parou de responder por mais de %1 ms").arg(ATempoRespostaMs);
+    if (ARecepcao.Excedeu)
+        return QStringLiteral("Resposta maior que %1 bytes").arg(ARecepcao.Limite);
+    if (ADetalhe[0] != '\0')
+        return QString::fromUtf8(ADetalhe).trimmed();
+    return QString::fromUtf8(curl_easy_strerror(ACodigo));
+}
 } // namespace
 
 TClienteHttp::TClienteHttp(int ATempoConexaoMs, int ATempoRespostaMs)
@@ -127,37 +180,9 @@ TRespostaHttp TClienteHttp::Executar(const QString& AUrl, const QByteArray* ACor
     char detalhe[CURL_ERROR_SIZE] = {};
     TRecepcao recepcao{&resposta.Corpo, FLimiteCorpo};
     TAcompanhamento acompanhamento{curl, &AAoTransferir, std::chrono::milliseconds(FTempoRespostaMs)};
-    curl_slist* cabecalhos = nullptr;
-
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    // When a name lookup outlasts the connection time-out, the system resolver's thread is
-    // left to end on its own; by default libcurl would wait for it, past the time-out.
-    curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Talvane/" TALVANE_VERSAO);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detalhe);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(FTempoConexaoMs));
+    Preparar(curl, url, detalhe, FTempoConexaoMs, &recepcao, &acompanhamento);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(FTempoTotalMs));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AoEscrever);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &recepcao);
-    // libcurl calls this at least about once a second, even while nothing moves.
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, AoProgredir);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &acompanhamento);
-    if (ACorpo)
-    {
-        // Without an empty Expect, libcurl waits for a "100 Continue" before a large body.
-        cabecalhos = curl_slist_append(cabecalhos, "Expect:");
-        cabecalhos = curl_slist_append(cabecalhos, "Content-Type: application/octet-stream");
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, cabecalhos);
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(ACorpo->size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, ACorpo->constData());
-    }
+    curl_slist* cabecalhos = ACorpo ? PrepararCorpo(curl, ACorpo->constData(), ACorpo->size()) : nullptr;
 
     const CURLcode codigo = curl_easy_perform(curl);
     // The handle keeps these pointers; they must not outlive this call.
@@ -172,14 +197,176 @@ TRespostaHttp TClienteHttp::Executar(const QString& AUrl, const QByteArray* ACor
     resposta.Respondeu = codigo == CURLE_OK;
     if (resposta.Respondeu)
         return resposta;
-    if (acompanhamento.Parada)
-        resposta.Erro = QStringLiteral("O servidor parou de responder por mais de %1 ms").arg(FTempoRespostaMs);
-    else if (recepcao.Excedeu)
-        resposta.Erro = QStringLiteral("Resposta maior que %1 bytes").arg(FLimiteCorpo);
-    else if (detalhe[0] != '\0')
-        resposta.Erro = QString::fromUtf8(detalhe).trimmed();
-    else
-        resposta.Erro = QString::fromUtf8(curl_easy_strerror(codigo));
+    resposta.Erro = ErroDe(codigo, acompanhamento, recepcao, detalhe, FTempoRespostaMs);
     resposta.Corpo.clear();
     return resposta;
+}
+
+namespace
+{
+/// @brief One connection of a parallel transfer and the request it is running.
+struct TConexaoParalela
+{
+    explicit TConexaoParalela(int ATempoRespostaMs)
+        : Curl(curl_easy_init()),
+          Recepcao{&Descarte, 0},
+          Acompanhamento{Curl, &SemObservador, std::chrono::milliseconds(ATempoRespostaMs)}
+    {
+    }
+    ~TConexaoParalela()
+    {
+        curl_slist_free_all(Cabecalhos);
+        curl_easy_cleanup(Curl);
+    }
+    TConexaoParalela(const TConexaoParalela&) = delete;
+    TConexaoParalela& operator=(const TConexaoParalela&) = delete;
+
+    CURL* Curl;
+    QByteArray Url;
+    QByteArray Descarte; // never filled: the sink's limit is 0
+    TRecepcao Recepcao;
+    TAoTransferir SemObservador; // the transfer as a whole is watched, not each request
+    TAcompanhamento Acompanhamento;
+    curl_slist* Cabecalhos = nullptr;
+    char Detalhe[CURL_ERROR_SIZE] = {};
+    bool Ativa = false;
+};
+
+class TTransferenciaCurl final : public ITransferenciaParalela
+{
+public:
+    TResultadoParalelo Transferir(const TPlanoParalelo& APlano) override
+    {
+        IniciarCurl();
+        TResultadoParalelo resultado;
+        CURLM* multi = curl_multi_init();
+        // One TCP connection per request at a time: several transfers multiplexed on one
+        // HTTP/2 connection would share its congestion window, which is what the parallel
+        // connections are there to avoid.
+        curl_multi_setopt(multi, CURLMOPT_PIPELINING, static_cast<long>(CURLPIPE_NOTHING));
+        std::vector<std::unique_ptr<TConexaoParalela>> conexoes;
+        int64_t recebidosConcluidos = 0;
+        int64_t enviadosConcluidos = 0;
+        for (int i = 0; i < APlano.Conexoes; ++i)
+        {
+            conexoes.push_back(std::make_unique<TConexaoParalela>(APlano.TempoRespostaMs));
+            if (!conexoes.back()->Curl)
+                resultado.Erro = QStringLiteral("Cliente HTTP indisponível");
+            else if (!Iniciar(multi, APlano, *conexoes.back()))
+                break;
+        }
+        while (resultado.Erro.isEmpty())
+        {
+            int rodando = 0;
+            curl_multi_perform(multi, &rodando);
+            int naFila = 0;
+            while (CURLMsg* mensagem = curl_multi_info_read(multi, &naFila))
+            {
+                if (mensagem->msg != CURLMSG_DONE)
+                    continue;
+                TConexaoParalela& conexao = De(conexoes, mensagem->easy_handle);
+                resultado.Erro = Concluir(multi, APlano, mensagem->data.result, conexao);
+                if (!resultado.Erro.isEmpty())
+                    break;
+                recebidosConcluidos += Contado(conexao.Curl, CURLINFO_SIZE_DOWNLOAD_T);
+                enviadosConcluidos += Contado(conexao.Curl, CURLINFO_SIZE_UPLOAD_T);
+                Iniciar(multi, APlano, conexao);
+            }
+            if (!resultado.Erro.isEmpty())
+                break;
+            int64_t recebidos = recebidosConcluidos;
+            int64_t enviados = enviadosConcluidos;
+            bool alguma = false;
+            for (const auto& conexao : conexoes)
+                if (conexao->Ativa)
+                {
+                    alguma = true;
+                    recebidos += Contado(conexao->Curl, CURLINFO_SIZE_DOWNLOAD_T);
+                    enviados += Contado(conexao->Curl, CURLINFO_SIZE_UPLOAD_T);
+                }
+            if (APlano.AoTransferir && APlano.AoTransferir(recebidos, enviados))
+            {
+                resultado.Interrompida = true;
+                break;
+            }
+            if (!alguma)
+                break;
+            curl_multi_poll(multi, nullptr, 0, EsperaMaximaMs, nullptr);
+        }
+        for (const auto& conexao : conexoes)
+            if (conexao->Ativa)
+                curl_multi_remove_handle(multi, conexao->Curl);
+        conexoes.clear();
+        curl_multi_cleanup(multi);
+        return resultado;
+    }
+
+private:
+    static constexpr int EsperaMaximaMs = 50;
+
+    static int64_t Contado(CURL* ACurl, CURLINFO AInfo)
+    {
+        curl_off_t bytes = 0;
+        curl_easy_getinfo(ACurl, AInfo, &bytes);
+        return bytes;
+    }
+
+    static TConexaoParalela& De(const std::vector<std::unique_ptr<TConexaoParalela>>& AConexoes, CURL* ACurl)
+    {
+        return **std::find_if(AConexoes.begin(), AConexoes.end(),
+                              [ACurl](const auto& AConexao) { return AConexao->Curl == ACurl; });
+    }
+
+    // Starts the connection's next request; false when the plan has none for it.
+    static bool Iniciar(CURLM* AMulti, const TPlanoParalelo& APlano, TConexaoParalela& AConexao)
+    {
+        TPedidoParalelo pedido;
+        if (!APlano.Proximo(pedido))
+            return false;
+        CURL* curl = AConexao.Curl;
+        // A reset keeps the connection, so the next request goes out on it at once.
+        curl_easy_reset(curl);
+        AConexao.Url = pedido.Url.toUtf8();
+        AConexao.Detalhe[0] = '\0';
+        AConexao.Acompanhamento = TAcompanhamento{curl, &AConexao.SemObservador,
+                                                  AConexao.Acompanhamento.TempoResposta};
+        Preparar(curl, AConexao.Url, AConexao.Detalhe, APlano.TempoConexaoMs, &AConexao.Recepcao,
+                 &AConexao.Acompanhamento);
+        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        // Larger reads and writes than libcurl's defaults cost fewer calls on a fast line.
+        curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024);
+        curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
+        curl_slist_free_all(AConexao.Cabecalhos);
+        AConexao.Cabecalhos = nullptr;
+        if (pedido.BytesCorpo > 0)
+            AConexao.Cabecalhos = PrepararCorpo(curl, APlano.Corpo.constData(),
+                                                std::min(pedido.BytesCorpo, APlano.Corpo.size()));
+        curl_multi_add_handle(AMulti, curl);
+        AConexao.Ativa = true;
+        return true;
+    }
+
+    // Takes a finished request off the transfer; its error, empty when it succeeded.
+    static QString Concluir(CURLM* AMulti, const TPlanoParalelo& APlano, CURLcode ACodigo,
+                            TConexaoParalela& AConexao)
+    {
+        curl_multi_remove_handle(AMulti, AConexao.Curl);
+        AConexao.Ativa = false;
+        if (ACodigo != CURLE_OK)
+            return ErroDe(ACodigo, AConexao.Acompanhamento, AConexao.Recepcao, AConexao.Detalhe,
+                          APlano.TempoRespostaMs);
+        long status = 0;
+        curl_easy_getinfo(AConexao.Curl, CURLINFO_RESPONSE_CODE, &status);
+        if (status < 200 || status >= 300)
+            return QStringLiteral("HTTP %1").arg(status);
+        return {};
+    }
+};
+} // namespace
+
+std::shared_ptr<ITransferenciaParalela> TransferenciaParalela()
+{
+    static const auto DoCurl = std::make_shared<TTransferenciaCurl>();
+    auto instalada = TServico<ITransferenciaParalela>::Atual();
+    return instalada ? instalada : DoCurl;
 }

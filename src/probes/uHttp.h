@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include <QByteArray>
 #include <QString>
@@ -48,3 +49,44 @@ private:
     int64_t FLimiteCorpo = 64 * 1024;
     int FTempoTotalMs = 0;
 };
+
+/// One request of a parallel transfer: its address and, for a POST, how many bytes of the
+/// shared body it sends (0: a GET).
+struct TPedidoParalelo
+{
+    QString Url;
+    qsizetype BytesCorpo = 0;
+};
+
+/// @brief Several connections to one server at once, each running requests back to back.
+struct TPlanoParalelo
+{
+    int Conexoes = 1;
+    int TempoConexaoMs = 0;
+    int TempoRespostaMs = 0;
+    QByteArray Corpo; // what POSTs send a prefix of; the bodies of answers are discarded
+    /// The next request of a connection that has just finished one; false: it has no more.
+    std::function<bool(TPedidoParalelo& APedido)> Proximo;
+    /// The bytes received and sent so far by every connection together, at least every 50 ms
+    /// and after each finished request; true stops them all.
+    TAoTransferir AoTransferir;
+};
+
+/// How a parallel transfer ended. The first request that fails stops the others.
+struct TResultadoParalelo
+{
+    bool Interrompida = false; // AoTransferir stopped it
+    QString Erro;              // why a request failed; empty otherwise
+};
+
+/// @brief Runs parallel transfers; fakes in tests.
+class ITransferenciaParalela
+{
+public:
+    virtual ~ITransferenciaParalela() = default;
+    virtual TResultadoParalelo Transferir(const TPlanoParalelo& APlano) = 0;
+};
+
+/// The installed implementation, else libcurl's, with the same guards as TClienteHttp
+/// (verified certificates, no redirects, the stall time-out).
+std::shared_ptr<ITransferenciaParalela> TransferenciaParalela();

@@ -16,15 +16,34 @@ constexpr int TempoConexao = 8000;
 constexpr int TempoResposta = 15000;
 constexpr int AmostrasLatencia = 5;
 constexpr uint32_t TempoEcoLatencia = 1000;
-constexpr char CaminhoDownload[] = "/__down?bytes=25000000";
 constexpr char CaminhoLatencia[] = "/__down?bytes=0";
+constexpr char CaminhoDownload[] = "/__down?bytes=";
 constexpr char CaminhoUpload[] = "/__up";
-constexpr qsizetype BytesUpload = 10'000'000;
-constexpr double SegundosDownload = 12.0;
-constexpr double SegundosPrimeiroAviso = 0.3;
+// Each request keeps to the sizes the service has always been asked for; a connection runs
+// its requests back to back, so the size bounds only the pause between two of them.
+constexpr int64_t BytesPorDownload = 25'000'000;
+constexpr int64_t BytesPorUpload = 10'000'000;
+// A metered line must not pay for a gigabyte: on a fast line the data ends a direction
+// before its time does.
+constexpr int64_t LimiteDownload = 250'000'000;
+constexpr int64_t LimiteUpload = 100'000'000;
+// One TCP connection does not fill a fast line: through the test network's delay line, one
+// connection read 0.40x / 0.45x of iperf3 (download / upload) unshaped at about 1 Gbit/s,
+// and 0.76x of iperf3 uploading at 500 Mbit/s, where the pause between two requests (the
+// server's answer, the next request's round trip) leaves the line idle. Two connections
+// still fell short uploading (0.73x unshaped); four came within 5 % at 100 and 500 Mbit/s
+// both ways and to 0.84-0.95x unshaped, where the machine's CPU was the limit; eight gained
+// nothing more and cost handshakes and CPU. A slow line loses nothing to the four sharing it.
+constexpr int Conexoes = 4;
+// Each direction runs at most this long after its first byte; the first second (or the
+// first quarter of its data, on a line fast enough to spend it sooner) is the warm-up:
+// slow start and the socket buffers filling up would otherwise read as a slower line.
+constexpr int64_t DuracaoMs = 10'000;
+constexpr int64_t AquecimentoMs = 1000;
+constexpr int64_t PrimeiroAvisoMs = 300;
 constexpr int64_t IntervaloAvisoMs = 250;
 
-double Mbps(int64_t ABytes, double ASegundos)
+double TaxaMbps(int64_t ABytes, double ASegundos)
 {
     return static_cast<double>(ABytes) * 8.0 / ASegundos / 1'000'000.0;
 }
@@ -123,42 +142,60 @@ private:
         if (Cancelado())
             return false;
         Avisar("download");
-        TContadorDownload contador{FCancelar, FProgresso, TCronometro(), 0, 0};
-        contador.Cronometro.Iniciar();
-        const TRespostaHttp resposta = FCliente.Obter(Endereco(CaminhoDownload), [&contador](int64_t ARecebidos, int64_t) {
-            bool abortar = false;
-            contador.AoReceber(ARecebidos, abortar);
-            return abortar;
-        });
-        const double segundos = contador.Cronometro.Segundos();
-        if (segundos > 0)
-            FResultado.DownloadMbps = Mbps(contador.Bytes, segundos);
-        // A transfer the counter stopped is a finished measurement, unless the server refused it.
-        const bool refusada = resposta.Status != 0 && (resposta.Status < 200 || resposta.Status >= 300);
-        if (refusada || (!resposta.Interrompida && !Sucesso(resposta)))
-        {
-            FResultado.DownloadMbps = 0;
-            return Falhar(resposta);
-        }
-        return !Cancelado();
+        return Medir("download", LimiteDownload, BytesPorDownload, FResultado.DownloadMbps);
     }
 
     bool MedirUpload()
     {
-        Avisar("upload");
-        const QByteArray corpo(BytesUpload, '0');
-        TCronometro cronometro;
-        cronometro.Iniciar();
-        const TRespostaHttp resposta =
-            FCliente.Postar(Endereco(CaminhoUpload), corpo, [this](int64_t, int64_t) { return Cancelado(); });
-        const double segundos = cronometro.Segundos();
-        if (resposta.Interrompida)
+        if (Cancelado())
             return false;
-        if (!Sucesso(resposta))
-            return Falhar(resposta);
-        if (segundos > 0)
-            FResultado.UploadMbps = Mbps(corpo.size(), segundos);
-        return true;
+        Avisar("upload");
+        return Medir("upload", LimiteUpload, BytesPorUpload, FResultado.UploadMbps);
+    }
+
+    // One direction over several connections, its requests handed out until its data runs
+    // out. The rate is kept when the user cancels (it is over what moved), not on an error.
+    bool Medir(const char* AFase, int64_t ALimite, int64_t APorPedido, double& AMbps)
+    {
+        const bool subida = qstrcmp(AFase, "upload") == 0;
+        TContadorDownload contador;
+        contador.Cancelar = FCancelar;
+        contador.Progresso = FProgresso;
+        contador.Fase = QString::fromLatin1(AFase);
+        contador.LimiteBytes = ALimite;
+        int64_t pedidos = 0;
+        TPlanoParalelo plano;
+        plano.Conexoes = Conexoes;
+        plano.TempoConexaoMs = TempoConexao;
+        plano.TempoRespostaMs = TempoResposta;
+        if (subida)
+            plano.Corpo = QByteArray(static_cast<qsizetype>(APorPedido), '0');
+        plano.Proximo = [&](TPedidoParalelo& APedido) {
+            const int64_t bytes = std::min(APorPedido, ALimite - pedidos);
+            if (bytes <= 0)
+            {
+                // A connection left without work would lower the rate of the rest.
+                contador.Esgotado = true;
+                return false;
+            }
+            pedidos += bytes;
+            APedido.Url = subida ? Endereco(CaminhoUpload) : Endereco(CaminhoDownload) + QString::number(bytes);
+            APedido.BytesCorpo = subida ? static_cast<qsizetype>(bytes) : 0;
+            return true;
+        };
+        plano.AoTransferir = [&](int64_t ARecebidos, int64_t AEnviados) {
+            bool abortar = false;
+            contador.AoReceber(subida ? AEnviados : ARecebidos, abortar);
+            return abortar;
+        };
+        const TResultadoParalelo resultado = TransferenciaParalela()->Transferir(plano);
+        if (!resultado.Erro.isEmpty())
+        {
+            FResultado.Erro = resultado.Erro;
+            return false;
+        }
+        AMbps = contador.Mbps();
+        return !Cancelado();
     }
 
     TToken FCancelar;
@@ -185,18 +222,45 @@ double TCronometro::Segundos() const
 
 void TContadorDownload::AoReceber(int64_t AReadCount, bool& AAbort)
 {
-    Bytes = AReadCount;
-    const int64_t decorrido = Cronometro.DecorridoMs();
-    const double segundos = static_cast<double>(decorrido) / 1000.0;
     if (Cancelar && Cancelar->Cancelado())
         AAbort = true;
-    if (segundos > SegundosDownload)
+    if (!FFluindo)
+    {
+        // Still connecting or waiting for the answer: nothing is timed yet.
+        if (AReadCount <= 0)
+            return;
+        FFluindo = true;
+        Cronometro.Iniciar();
+        FInicioJanelaMs = 0;
+        FBytesInicioJanela = AReadCount;
+        Bytes = AReadCount;
+    }
+    const int64_t decorrido = Cronometro.DecorridoMs();
+    if (AReadCount > Bytes)
+        FUltimoMs = decorrido;
+    Bytes = AReadCount;
+    if (!FAquecido && (decorrido >= AquecimentoMs || (LimiteBytes > 0 && Bytes * 4 >= LimiteBytes)))
+    {
+        FAquecido = true;
+        FInicioJanelaMs = decorrido;
+        FBytesInicioJanela = Bytes;
+    }
+    if (Esgotado || decorrido > DuracaoMs)
         AAbort = true;
-    if (Progresso && segundos > SegundosPrimeiroAviso && decorrido - UltimoAviso > IntervaloAvisoMs)
+    // Right after the warm-up the window has no length yet: that report waits.
+    if (Progresso && decorrido > PrimeiroAvisoMs && decorrido - UltimoAviso > IntervaloAvisoMs &&
+        FUltimoMs > FInicioJanelaMs)
     {
         UltimoAviso = decorrido;
-        Progresso(QStringLiteral("download"), Mbps(Bytes, segundos));
+        Progresso(Fase, Mbps());
     }
+}
+
+double TContadorDownload::Mbps() const
+{
+    if (FUltimoMs <= FInicioJanelaMs)
+        return 0;
+    return TaxaMbps(Bytes - FBytesInicioJanela, static_cast<double>(FUltimoMs - FInicioJanelaMs) / 1000.0);
 }
 
 TResultadoVelocidade TestarVelocidade(TToken ACancelar, TProgressoVelocidade AProgresso)

@@ -32,18 +32,35 @@ private:
     int64_t FInicio = 0;
 };
 
-/// @brief Counts a download as it arrives, reports its rate at most four times a second
-/// once it is meaningful, and stops it when the user cancels or after 12 seconds.
+/// @brief Counts one direction of the test as its bytes flow. The stopwatch starts with the
+/// first byte, so connecting and the request's round trip stay out of the rate; a short
+/// warm-up after it (slow start, buffers filling) is left out too. It reports the running
+/// rate at most four times a second once it is meaningful, and stops the transfer when the
+/// user cancels, when the direction's time is up or once its data has run out.
 struct TContadorDownload
 {
     TToken Cancelar;
     TProgressoVelocidade Progresso; // may be empty
-    TCronometro Cronometro;         // started just before the request
-    int64_t Bytes = 0;
-    int64_t UltimoAviso = 0; // stopwatch milliseconds of the last report
+    TCronometro Cronometro;         // started at the first byte
+    int64_t Bytes = 0;              // moved so far, the warm-up's included
+    int64_t UltimoAviso = 0;        // stopwatch milliseconds of the last report
+    QString Fase = QStringLiteral("download"); // the phase named in its reports
+    int64_t LimiteBytes = 0;        // the direction's data bound; a quarter of it ends the warm-up
+    bool Esgotado = false;          // the data is spent: the next notification ends the count
 
-    /// A receive notification with the bytes read so far; sets AAbort to stop the transfer.
+    /// A notification with the bytes moved so far; sets AAbort to stop the transfer.
     void AoReceber(int64_t AReadCount, bool& AAbort);
+    /// The rate over the counted window, in Mbps; over the whole flow when it ended within
+    /// the warm-up; 0 when no time passed.
+    double Mbps() const;
+
+private:
+    bool FFluindo = false;
+    bool FAquecido = false;
+    // Where the counted window starts: the first byte, then the end of the warm-up.
+    int64_t FInicioJanelaMs = 0;
+    int64_t FBytesInicioJanela = 0;
+    int64_t FUltimoMs = 0;        // stopwatch milliseconds when Bytes last grew
 };
 
 /// Measures latency, download and upload against the speed-test service. Blocks for the

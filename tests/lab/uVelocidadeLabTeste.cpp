@@ -38,10 +38,10 @@ int Atraso(const std::string& AEndereco)
     return 0;
 }
 
-// The link between the router and the provider, shaped both ways.
+// The link between the router and the provider, shaped both ways: a slow line and one that
+// a single connection through the lab's user-space delay line no longer fills on its own.
+constexpr int EnlacesMbps[] = {20, 100};
 constexpr int EnlaceMbps = 20;
-
-
 
 /// One progress report.
 struct TAviso
@@ -95,76 +95,89 @@ private:
 };
 } // namespace
 
-// tbf holds TCP within a few percent of the rate (about 94 %). The download is timed from
-// the request (TLS handshake and slow start included) and the upload until the server's
-// answer, which costs a few percent more; 75 % leaves room for a busy machine. Beyond 105 %
-// the link cannot go (its bucket lets one burst of 10 ms through), so more would mean bytes
-// counted that never arrived or a wrong clock.
+// tbf holds TCP at 93-95 % of the rate (iperf3 on this link); the test is timed from its
+// first byte after a warm-up, so it should come within a few percent of that: 85 % of the
+// rate leaves a little room for a busy machine. Beyond 105 % the link cannot go (its bucket
+// lets one burst of 10 ms through), so more would mean bytes counted that never arrived or a
+// wrong clock.
 TEST_F(VelocidadeLab, MedeOEnlaceLimitado)
 {
-    TChave limite({"rate", std::to_string(EnlaceMbps)}, {"rate", "off"});
-    const double minimo = 0.75 * EnlaceMbps;
-    const double maximo = 1.05 * EnlaceMbps;
-
-    const TResultadoVelocidade resultado = Testar(NovoCancelamento());
-
-    EXPECT_TRUE(resultado.Ok);
-    EXPECT_TRUE(resultado.Erro.isEmpty()) << resultado.Erro.toStdString();
-    EXPECT_GE(resultado.LatenciaMs, std::max(1, Atraso("1.1.1.1")));
-    EXPECT_GE(resultado.DownloadMbps, minimo);
-    EXPECT_LE(resultado.DownloadMbps, maximo);
-    EXPECT_GE(resultado.UploadMbps, minimo);
-    EXPECT_LE(resultado.UploadMbps, maximo);
-    // Each phase opens with a report of 0; the download reports its rate as it goes.
-    std::vector<QString> aberturas;
-    int avisosDeDownload = 0;
-    for (const TAviso& aviso : FAvisos)
+    for (const int mbps : EnlacesMbps)
     {
-        if (aviso.Mbps == 0)
-            aberturas.push_back(aviso.Fase);
-        else
+        SCOPED_TRACE(mbps);
+        TChave limite({"rate", std::to_string(mbps)}, {"rate", "off"});
+        const double minimo = 0.85 * mbps;
+        const double maximo = 1.05 * mbps;
+
+        const TResultadoVelocidade resultado = Testar(NovoCancelamento());
+
+        EXPECT_TRUE(resultado.Ok);
+        EXPECT_TRUE(resultado.Erro.isEmpty()) << resultado.Erro.toStdString();
+        EXPECT_GE(resultado.LatenciaMs, std::max(1, Atraso("1.1.1.1")));
+        EXPECT_GE(resultado.DownloadMbps, minimo);
+        EXPECT_LE(resultado.DownloadMbps, maximo);
+        EXPECT_GE(resultado.UploadMbps, minimo);
+        EXPECT_LE(resultado.UploadMbps, maximo);
+        // Each phase opens with a report of 0; download and upload report their rate as they go.
+        std::vector<QString> aberturas;
+        std::vector<QString> taxas;
+        for (const TAviso& aviso : FAvisos)
         {
-            EXPECT_EQ(aviso.Fase, "download");
-            ++avisosDeDownload;
+            if (aviso.Mbps == 0)
+                aberturas.push_back(aviso.Fase);
+            else if (taxas.empty() || taxas.back() != aviso.Fase)
+                taxas.push_back(aviso.Fase);
         }
+        EXPECT_EQ(aberturas, (std::vector<QString>{"latencia", "download", "upload"}));
+        EXPECT_EQ(taxas, (std::vector<QString>{"download", "upload"}));
     }
-    EXPECT_EQ(aberturas, (std::vector<QString>{"latencia", "download", "upload"}));
-    EXPECT_GT(avisosDeDownload, 0);
 }
 
-TEST_F(VelocidadeLab, CanceladoParaSemErroEGuardaOQueMediu)
+// Cancelled, the test returns at once (each direction would otherwise run for about ten
+// seconds on this link) without an error, keeping what it measured.
+TEST_F(VelocidadeLab, CanceladoParaNaHoraSemErroEGuardaOQueMediu)
 {
     TChave limite({"rate", std::to_string(EnlaceMbps)}, {"rate", "off"});
     struct TCaso
     {
         const char* Descricao;
-        bool CancelarAntes;
-        bool MedeLatenciaEDownload;
+        const char* Fase; // cancelled at this phase's first rate report; nullptr: before starting
     };
     const TCaso casos[] = {
-        {"antes de começar", true, false},
-        {"no primeiro aviso do download", false, true},
+        {"antes de começar", nullptr},
+        {"no primeiro aviso do download", "download"},
+        {"no primeiro aviso do upload", "upload"},
     };
     for (const TCaso& caso : casos)
     {
         SCOPED_TRACE(caso.Descricao);
         const TToken token = NovoCancelamento();
-        if (caso.CancelarAntes)
+        if (!caso.Fase)
             token->Cancelar();
+        QElapsedTimer cronometro;
 
         const TResultadoVelocidade resultado = Testar(token, [&](const TAviso& AAviso) {
-            if (AAviso.Fase == QLatin1String("download") && AAviso.Mbps > 0)
+            if (caso.Fase && AAviso.Fase == QLatin1String(caso.Fase) && AAviso.Mbps > 0 && !cronometro.isValid())
+            {
+                cronometro.start();
                 token->Cancelar();
+            }
         });
+        const bool subindo = caso.Fase && qstrcmp(caso.Fase, "upload") == 0;
 
         EXPECT_FALSE(resultado.Ok);
         EXPECT_TRUE(resultado.Erro.isEmpty()) << resultado.Erro.toStdString();
-        EXPECT_EQ(resultado.LatenciaMs > 0, caso.MedeLatenciaEDownload);
-        EXPECT_EQ(resultado.DownloadMbps > 0, caso.MedeLatenciaEDownload);
-        EXPECT_EQ(resultado.UploadMbps, 0);
-        EXPECT_EQ(Avisou(FAvisos, "download"), caso.MedeLatenciaEDownload);
-        // The 25 MB download would take about ten seconds: cancelled, the upload never starts.
-        EXPECT_FALSE(Avisou(FAvisos, "upload"));
+        EXPECT_EQ(resultado.LatenciaMs > 0, caso.Fase != nullptr);
+        EXPECT_EQ(resultado.DownloadMbps > 0, caso.Fase != nullptr);
+        EXPECT_EQ(resultado.UploadMbps > 0, subindo);
+        EXPECT_EQ(Avisou(FAvisos, "download"), caso.Fase != nullptr);
+        EXPECT_EQ(Avisou(FAvisos, "upload"), subindo);
+        if (caso.Fase)
+        {
+            // The transfer loop looks at the event at least every 50 ms; a second is generous.
+            ASSERT_TRUE(cronometro.isValid());
+            EXPECT_LT(cronometro.elapsed(), 1000);
+        }
     }
 }
 
