@@ -6,6 +6,7 @@
 #   ./talvane.sh fuzz [SEG]    run every fuzz target for SEG seconds each (default 120)
 #   ./talvane.sh bench         build and run the benchmarks inside the test network, one line per figure
 #   ./talvane.sh shots [DIR]   render every window offscreen, light and dark, into PNG files in DIR (default shots)
+#   ./talvane.sh package       build the Debian package talvane_<version>_<arch>.deb here
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 RAIZ=$PWD
@@ -30,6 +31,9 @@ PACOTES=(
   ccache
   # The fuzz targets' compiler and its libFuzzer runtime.
   clang libclang-rt-14-dev
+  # The icon's renderings, the checks of the menu entry and the software centres' data, and
+  # the Debian package (dpkg-shlibdeps; CPack tells executables apart with file).
+  librsvg2-bin desktop-file-utils appstream dpkg-dev file
 )
 
 como_root() {
@@ -44,7 +48,42 @@ instalar_pacotes() {
   [ ${#faltando[@]} -eq 0 ] && return 0
   echo "Instalando: ${faltando[*]}"
   como_root apt-get update
+  segurar_servicos
+  trap 'soltar_servicos' EXIT
+  trap 'exit 130' INT TERM
   como_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${faltando[@]}"
+  soltar_servicos
+  trap - EXIT INT TERM
+}
+
+# Installing a package that carries a service (NetworkManager, dnsmasq, polkitd) lets the
+# init system start it on this machine, where it could take over the machine's interfaces.
+# During the install only, policy-rc.d answers "not now" (101) to every start; what was there
+# before is put back afterwards, also when the install fails or is interrupted.
+POLITICA_RC=/usr/sbin/policy-rc.d
+POLITICA_GUARDADA=""
+POLITICA_SEGURA=0
+
+segurar_servicos() {
+  if [ -e "$POLITICA_RC" ]; then
+    POLITICA_GUARDADA=$(mktemp)
+    como_root cp -p "$POLITICA_RC" "$POLITICA_GUARDADA"
+  fi
+  POLITICA_SEGURA=1
+  printf '#!/bin/sh\n# Held back while talvane.sh installs packages.\nexit 101\n' | como_root tee "$POLITICA_RC" >/dev/null
+  como_root chmod 755 "$POLITICA_RC"
+}
+
+soltar_servicos() {
+  [ "$POLITICA_SEGURA" -eq 1 ] || return 0
+  if [ -n "$POLITICA_GUARDADA" ]; then
+    como_root cp -p "$POLITICA_GUARDADA" "$POLITICA_RC"
+    rm -f "$POLITICA_GUARDADA"
+    POLITICA_GUARDADA=""
+  else
+    como_root rm -f "$POLITICA_RC"
+  fi
+  POLITICA_SEGURA=0
 }
 
 # ccache keys objects by paths relative to the clone, so other clones and worktrees of
@@ -220,8 +259,17 @@ case "${1:-}" in
     [ "$(id -u)" -eq 0 ] || DONO=(setpriv --reuid="$(id -u)" --regid="$(id -g)" --init-groups)
     isolado "${DONO[@]}" env QT_QPA_PLATFORM=offscreen HOME="$HOME" "$BUILD/tests/talvane_fotos" "$FOTOS"
     ;;
+  package)
+    # CPack stages the files under the build tree (DESTDIR), never on this machine's root.
+    instalar_pacotes
+    compilar
+    rm -rf "$BUILD/pacote"
+    cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$BUILD/pacote"
+    cp "$BUILD"/pacote/talvane_*.deb "$RAIZ/"
+    ls "$RAIZ"/talvane_*.deb
+    ;;
   *)
-    echo "uso: $0 run [--lab] | test | fuzz [segundos] | bench | shots [pasta]" >&2
+    echo "uso: $0 run [--lab] | test | fuzz [segundos] | bench | shots [pasta] | package" >&2
     exit 2
     ;;
 esac

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QStyleFactory>
+#include <QTextStream>
 
 #include "kit/uMensagens.h"
 #include "kit/uUIKit.h"
@@ -16,6 +17,7 @@
 #include "shell/UPrincipal.h"
 #include "shell/USplash.h"
 #include "shell/UUtilidades.h"
+#include "shell/uInstalacao.h"
 #include "storage/uConfiguracoes.h"
 #include "uTelas.h"
 
@@ -46,7 +48,7 @@ int main(int argc, char** argv)
     QApplication aplicacao(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Talvane"));
     QApplication::setApplicationVersion(TUtil::VersaoDoPrograma());
-    QApplication::setDesktopFileName(QStringLiteral("talvane"));
+    QApplication::setDesktopFileName(QStringLiteral("com.quimbra.talvane"));
     // The kit's palette drives every standard control only under a palette-following style.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setWindowIcon(IconeDoAplicativo());
@@ -54,6 +56,14 @@ int main(int argc, char** argv)
     // own closing ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     CarregarFontes();
+    // Lets a package check that the installed copy finds what it ships besides its binary.
+    if (QApplication::arguments().contains(QStringLiteral("--verificar-instalacao")))
+    {
+        bool completa = false;
+        QTextStream(stdout) << VerificarInstalacao(PastasIdiomasPadrao(), completa);
+        InstalarSistema({});
+        return completa ? 0 : 1;
+    }
 
     TFonteTemaLinux* temaDoSistema = InstalarSistemaLinux();
 

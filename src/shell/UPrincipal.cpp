@@ -23,6 +23,7 @@
 #include "shell/USobre.h"
 #include "shell/USplash.h"
 #include "shell/UUtilidades.h"
+#include "shell/uInstalacao.h"
 #include "shell/uPagina.h"
 #include "storage/uBanco.h"
 
@@ -74,13 +75,6 @@ std::unique_ptr<QSettings> AbrirConfiguracoes(const QString& ACaminhoIni)
     return std::make_unique<QSettings>(ACaminhoIni, QSettings::IniFormat);
 }
 
-QStringList PastasIdiomasPadrao()
-{
-    const QDir programa(QCoreApplication::applicationDirPath());
-    return {programa.filePath(QStringLiteral("LANGS")), programa.filePath(QStringLiteral("../share/talvane/LANGS")),
-            programa.filePath(QStringLiteral("../LANGS"))};
-}
-
 } // namespace
 
 QString AssinaturaDosAdaptadores(const TListaAdaptadores& ALista)
@@ -127,7 +121,8 @@ TFPrincipal::TFPrincipal(TOpcoesPrincipal AOpcoes, QWidget* APai)
     FBandeja = new TBandeja(
         *FContexto,
         {[this] { MostrarJanela(); }, [this] { Sair(); }, [this] { PerfisAlterados(); }},
-        IconeDoAplicativo(), this);
+        // An installed copy's theme icon goes to the tray by name; the built-in one otherwise.
+        QIcon::fromTheme(QStringLiteral("com.quimbra.talvane"), IconeDoAplicativo()), this);
 
     CarregarAdaptadores(FContexto->Config.UltimoAdaptador(), false);
     CriarPaginas();
@@ -570,29 +565,8 @@ void TFPrincipal::AtualizarTextos()
 
 void TFPrincipal::ListarIdiomas()
 {
-    FIdiomas = {{QStringLiteral("Português"), {}}};
-    QList<TIdiomaDisponivel> achados;
-    QStringList vistos;
-    for (const QString& pasta : FOpcoes.PastasIdiomas)
-    {
-        const QFileInfoList arquivos = QDir(pasta).entryInfoList({QStringLiteral("*.lng")}, QDir::Files, QDir::Name);
-        for (const QFileInfo& arquivo : arquivos)
-        {
-            if (vistos.contains(arquivo.completeBaseName(), Qt::CaseInsensitive))
-                continue;
-            vistos << arquivo.completeBaseName();
-            // A file that does not load is still offered under its file name: choosing it
-            // explains what is wrong with it.
-            TLexico lexico = TLexico::DoPrograma();
-            const bool carregou = lexico.CarregarIdioma(arquivo.absoluteFilePath()).isEmpty();
-            achados.append({carregou ? lexico.NomeDoIdioma() : arquivo.completeBaseName(),
-                            arquivo.absoluteFilePath()});
-        }
-    }
-    std::sort(achados.begin(), achados.end(), [](const TIdiomaDisponivel& A, const TIdiomaDisponivel& B) {
-        return A.Nome.localeAwareCompare(B.Nome) < 0;
-    });
-    FIdiomas.append(achados);
+    FIdiomas = {{QStringLiteral("Português"), {}, {}}};
+    FIdiomas.append(IdiomasDisponiveis(FOpcoes.PastasIdiomas));
 }
 
 void TFPrincipal::CarregarIdiomaGuardado()

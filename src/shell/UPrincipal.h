@@ -11,6 +11,7 @@
 
 #include "app/uContexto.h"
 #include "kit/uUIKitPainel.h"
+#include "shell/uInstalacao.h"
 #include "shell/uTelas.h"
 
 class QComboBox;
@@ -30,18 +31,11 @@ struct TOpcoesPrincipal
     QString CaminhoBanco;
     /// Empty: the user's settings; otherwise an INI file.
     QString CaminhoConfig;
-    /// Folders searched for language files, first match of a name wins. Empty: beside the
-    /// program ("LANGS", "../share/talvane/LANGS", and "../LANGS" for a build tree).
+    /// Folders searched for language files, first match of a name wins. Empty: PastasDeIdiomas
+    /// for the program's folder and the system's data folders.
     QStringList PastasIdiomas;
     /// The pages and dialogs to open; required.
     std::shared_ptr<ITelas> Telas;
-};
-
-/// A language the selector offers: its display name and its file (empty for Portuguese).
-struct TIdiomaDisponivel
-{
-    QString Nome;
-    QString Arquivo;
 };
 
 /// The signature of everything the pages show about the adapters of ALista, in list order;

@@ -1,5 +1,7 @@
 #include "shell/USplash.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -14,25 +16,7 @@ namespace
 
 const QString GlifoRede = QString(QChar(0xE968));
 
-QPixmap DesenharIcone(int ALado)
-{
-    QPixmap imagem(ALado, ALado);
-    imagem.fill(Qt::transparent);
-    QPainter pintor(&imagem);
-    pintor.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient degrade(0, 0, 0, ALado);
-    degrade.setColorAt(0, QColor(0x1A, 0x7F, 0xD8));
-    degrade.setColorAt(1, QColor(0x00, 0x5F, 0xB8));
-    pintor.setPen(Qt::NoPen);
-    pintor.setBrush(degrade);
-    const qreal margem = ALado / 16.0;
-    const qreal raio = ALado * 0.22;
-    pintor.drawRoundedRect(QRectF(margem, margem, ALado - 2 * margem, ALado - 2 * margem), raio, raio);
-    DesenharGlifo(pintor, QRect(0, 0, ALado, ALado), GlifoRede, ltCentro | ltMeio, ALado * 5 / 8, QColor(Qt::white));
-    return imagem;
-}
-
-/// @brief The tile with the application's icon, left of the product's name.
+/// @brief The application's icon, left of the product's name.
 class TLadrilho final : public QWidget
 {
 public:
@@ -46,23 +30,29 @@ protected:
     {
         Q_UNUSED(AEvento);
         QPainter pintor(this);
-        pintor.setRenderHint(QPainter::Antialiasing);
-        const QRect quadrado(0, 0, width(), width());
-        DesenharArredondado(pintor, quadrado, Escalar(this, 14), 0, TCor::Nenhuma(), CorAcentoFundo);
-        const int lado = Escalar(this, 48);
-        const QRect alvo(quadrado.center().x() - lado / 2 + 1, quadrado.center().y() - lado / 2 + 1, lado, lado);
-        IconeDoAplicativo().paint(&pintor, alvo);
+        IconeDoAplicativo().paint(&pintor, QRect(0, 0, width(), width()));
     }
 };
 
 } // namespace
 
+// Resources of a static library are registered on demand: nothing else references them.
+static void RegistrarRecursoDoIcone()
+{
+    Q_INIT_RESOURCE(icone);
+}
+
 QIcon IconeDoAplicativo()
 {
     static const QIcon Icone = [] {
+        RegistrarRecursoDoIcone();
         QIcon icone;
-        for (int lado : {16, 22, 24, 32, 48, 64, 96, 128, 256})
-            icone.addPixmap(DesenharIcone(lado));
+        // Each rendering is named by its side in pixels ("16.png").
+        for (const QFileInfo& arquivo : QDir(QStringLiteral(":/icone")).entryInfoList(QDir::Files))
+        {
+            const int lado = arquivo.baseName().toInt();
+            icone.addFile(arquivo.filePath(), QSize(lado, lado));
+        }
         return icone;
     }();
     return Icone;

@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QWidget>
 
-/// The application's icon, drawn from the network glyph on an accent tile.
+/// The application's icon at every size it is rendered in (res/icone).
 QIcon IconeDoAplicativo();
 
 /// @brief The window shown at once while the main window reads the adapters, opens the

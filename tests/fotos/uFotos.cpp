@@ -944,6 +944,58 @@ void FotografarDns(TFotografo& AFotografo, const QString& AArquivos, bool AEscur
     TServico<ISondas>::Instalar(std::make_shared<TSondasFotos>());
 }
 
+/// The application's icon at the sizes the desktop asks most (pixel for pixel, as the
+/// renderings are built), on a light and a dark background, each beside the name and the
+/// comment of the menu entry the way a desktop menu lists them.
+void FotografarIcone(TFotografo& AFotografo)
+{
+    const QList<int> lados{16, 32, 48, 256};
+    const struct
+    {
+        const char* Nome;
+        QColor Fundo;
+        QColor Texto;
+        QColor Secundario;
+    } fundos[] = {{"claro", QColor(0xF3, 0xF3, 0xF3), QColor(0x1B, 0x1B, 0x1B), QColor(0x5F, 0x5F, 0x5F)},
+                  {"escuro", QColor(0x20, 0x20, 0x20), QColor(0xF2, 0xF2, 0xF2), QColor(0xA8, 0xA8, 0xA8)}};
+    constexpr int Margem = 24;
+    constexpr int Largura = 760;
+    constexpr int Altura = Margem + 256 + 28 + 72 + Margem;
+    QPixmap quadro(Largura, Altura * 2);
+    QPainter pintor(&quadro);
+    pintor.setRenderHint(QPainter::TextAntialiasing);
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto& fundo = fundos[i];
+        const int topo = i * Altura;
+        pintor.fillRect(0, topo, Largura, Altura, fundo.Fundo);
+        int x = Margem;
+        for (int lado : lados)
+        {
+            const int y = topo + Margem + 256 - lado;
+            pintor.drawPixmap(x, y, IconeDoAplicativo().pixmap(QSize(lado, lado), 1.0));
+            pintor.setPen(fundo.Secundario);
+            pintor.setFont(FonteTexto(12));
+            pintor.drawText(QRect(x - 20, topo + Margem + 256 + 4, lado + 40, 20), Qt::AlignHCenter | Qt::AlignTop,
+                            QStringLiteral("%1 px").arg(lado));
+            x += lado + 48;
+        }
+        // The menu entry: icon, name and comment, as a launcher lists an application.
+        const int linha = topo + Margem + 256 + 28 + 12;
+        pintor.drawPixmap(Margem, linha, IconeDoAplicativo().pixmap(QSize(48, 48), 1.0));
+        pintor.setPen(fundo.Texto);
+        pintor.setFont(FonteTexto(15, efNegrito));
+        pintor.drawText(QRect(Margem + 60, linha + 2, 600, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                        Traduzir(QStringLiteral("Talvane")));
+        pintor.setPen(fundo.Secundario);
+        pintor.setFont(FonteTexto(13));
+        pintor.drawText(QRect(Margem + 60, linha + 26, 600, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                        Traduzir(QStringLiteral("IP, DNS, perfis e diagnóstico da sua rede")));
+    }
+    pintor.end();
+    AFotografo.Salvar(quadro, QStringLiteral("icone"));
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -969,6 +1021,7 @@ int main(int argc, char** argv)
     TServico<ISondas>::Instalar(std::make_shared<TSondasFotos>());
 
     TFotografo fotografo(pasta);
+    FotografarIcone(fotografo);
     FotografarTema(fotografo, arquivos.path(), 1, QStringLiteral("claro"));
     FotografarTema(fotografo, arquivos.path(), 2, QStringLiteral("escuro"));
     FotografarInicio(fotografo, arquivos.path(), false, QStringLiteral("claro"));
