@@ -47,6 +47,18 @@ bool TContexto::Aplicar(const TConfigIP& ANova, const QString& ANomePerfil, bool
     return FJanela && FJanela->Aplicar(ANova, ANomePerfil, AApenasDns);
 }
 
+bool TContexto::AplicarPerfil(const TPerfil& APerfil) const
+{
+    // The wizard may rebuild the list APerfil belongs to: work on a copy.
+    const TPerfil perfil = APerfil;
+    if (!Aplicar(perfil.Config, {}, false))
+        return false;
+    if (Perfis)
+        Perfis->MarcarUso(perfil.Nome);
+    PerfisMudaram();
+    return true;
+}
+
 void TContexto::Recarregar() const
 {
     if (FJanela)

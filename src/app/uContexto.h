@@ -88,6 +88,11 @@ public:
     void MedirVelocidade() const;
     void PerfisMudaram() const;
 
+    /// Applies APerfil's configuration through the wizard; after a successful apply marks the
+    /// profile as used and tells everything that shows profiles. A store error arrives as
+    /// an exception, after the change was applied.
+    bool AplicarPerfil(const TPerfil& APerfil) const;
+
     QString NomeDoServidorDns(const QString& AIp) const;
     QString NomeDoDns(const TConfigIP& AConfig) const;
     static QString DescreverModo(const TConfigIP& AConfig);

@@ -23,5 +23,6 @@
 #include "kit/uUIKitPaleta.h"
 #include "kit/uUIKitRoda.h"
 #include "kit/uUIKitRotulo.h"
+#include "kit/uUIKitSeletorIcone.h"
 #include "kit/uUIKitTabela.h"
 #include "kit/uUIKitTema.h"

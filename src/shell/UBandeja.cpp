@@ -349,18 +349,17 @@ void TBandeja::AplicarPerfil(int AIndice)
     }
     if (AIndice < 0 || AIndice >= static_cast<int>(FPerfis.size()))
         return;
+    // The same path as the profile's card on the profiles page.
     const TPerfil perfil = FPerfis[static_cast<std::size_t>(AIndice)];
-    if (!FContexto.Aplicar(perfil.Config, {}, false))
-        return;
     try
     {
-        FContexto.Perfis->MarcarUso(perfil.Nome);
+        FContexto.AplicarPerfil(perfil);
     }
     catch (const std::exception& erro)
     {
         TViewMensagens::Erro(QString::fromUtf8(erro.what()));
+        FAcoes.PerfisAlterados();
     }
-    FAcoes.PerfisAlterados();
 }
 
 void TBandeja::Ativado(QSystemTrayIcon::ActivationReason AMotivo)

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,7 +38,9 @@
 #include "kit/uUIKit.h"
 #include "pages/uPaginaConfigIP.h"
 #include "pages/uPaginaDns.h"
+#include "pages/UPerfilEditor.h"
 #include "pages/uPaginaInicio.h"
+#include "pages/uPaginaPerfis.h"
 #include "probes/uEnderecos.h"
 #include "probes/uNetTools.h"
 #include "shell/UBandeja.h"
@@ -996,6 +999,141 @@ void FotografarIcone(TFotografo& AFotografo)
     AFotografo.Salvar(quadro, QStringLiteral("icone"));
 }
 
+/// The profiles page on its own with no, one and seven profiles, narrow and wide; the
+/// profile editor new, editing, duplicating and with a validation message; the import's
+/// success and error messages.
+void FotografarPerfis(TFotografo& AFotografo, const QString& AArquivos, bool AEscuro, const QString& ASufixo)
+{
+    DefinirPaleta(AEscuro);
+    DefinirModoEscuroApp(AEscuro);
+    TContexto contexto(QDir(AArquivos).filePath(QStringLiteral("perfis-%1.ini").arg(ASufixo)));
+    const QString banco = QDir(AArquivos).filePath(QStringLiteral("perfis-%1.sdb").arg(ASufixo));
+    contexto.Perfis = std::make_unique<TRepositorioPerfis>(banco);
+    // Cabo takes its address from the router: the default card is the one in use.
+    contexto.DefinirAdaptadores(AdaptadoresDaCasa(), QStringLiteral("Cabo"));
+    TJanelaFalsa principal;
+    contexto.DefinirJanela(principal);
+
+    TUIPainel janela;
+    janela.DefinirColor(CorFundo);
+    AplicarTemaForm(&janela);
+    const auto fotoPagina = [&](const QString& ANome) {
+        for (const auto& [largura, nome] : {std::pair{560, "estreita"}, std::pair{1100, "larga"}})
+        {
+            janela.resize(largura, 900);
+            janela.show();
+            TPaginaPerfis pagina(contexto);
+            pagina.Montar(&janela);
+            pagina.AoMostrar();
+            Esperar(60);
+            AFotografo.Salvar(janela.grab(), QStringLiteral("perfis-%1-%2-%3").arg(ANome, QLatin1String(nome), ASufixo));
+        }
+    };
+    fotoPagina(QStringLiteral("0"));
+
+    TPerfil escritorio;
+    escritorio.Nome = QStringLiteral("Escritório");
+    escritorio.Icone = QStringLiteral("trabalho");
+    escritorio.Config.Modo = miManual;
+    escritorio.Config.IP = QStringLiteral("192.168.0.20");
+    escritorio.Config.Mascara = QStringLiteral("255.255.255.0");
+    escritorio.Config.Gateway = QStringLiteral("192.168.0.1");
+    escritorio.Config.DnsAutomatico = false;
+    escritorio.Config.Dns1 = QStringLiteral("1.1.1.1");
+    escritorio.Config.Dns2 = QStringLiteral("1.0.0.1");
+    escritorio.UltimoUso = QDateTime::currentDateTime().addDays(-2);
+    contexto.Perfis->Salvar(escritorio);
+    fotoPagina(QStringLiteral("1"));
+
+    SalvarPerfis(contexto);
+    const struct
+    {
+        const char* Nome;
+        const char* Icone;
+        const char* IP;
+        const char* Gateway;
+    } outros[] = {{"Escola das crianças com um nome bem comprido", "escola", "10.20.30.40", ""},
+                  {"Viagem", "viagem", "", ""},
+                  {"Laboratório", "estrela", "172.16.5.9", "172.16.5.1"}};
+    for (const auto& outro : outros)
+    {
+        TPerfil perfil;
+        perfil.Nome = QString::fromUtf8(outro.Nome);
+        perfil.Icone = QLatin1String(outro.Icone);
+        if (*outro.IP)
+        {
+            perfil.Config.Modo = miManual;
+            perfil.Config.IP = QLatin1String(outro.IP);
+            perfil.Config.Mascara = QStringLiteral("255.255.255.0");
+            perfil.Config.Gateway = QLatin1String(outro.Gateway);
+        }
+        contexto.Perfis->Salvar(perfil);
+    }
+    // "Casa" takes everything from the router, as Cabo does now: it is the card in use.
+    contexto.Perfis->MarcarUso(QStringLiteral("Casa"));
+    fotoPagina(QStringLiteral("7"));
+
+    const auto fotoEditor = [&](const TPerfil* APerfil, bool ADuplicar, const QString& ANome,
+                                const std::function<void(TFPerfilEditor&)>& AAntes) {
+        TFPerfilEditor editor(contexto, &janela);
+        if (APerfil)
+        {
+            editor.Carregar(*APerfil);
+            if (ADuplicar)
+            {
+                editor.findChild<QLineEdit*>(QStringLiteral("edtNome"))->setText(NomeDaCopia(APerfil->Nome));
+                editor.setWindowTitle(Traduzir(QStringLiteral("Duplicar perfil")));
+            }
+            else
+            {
+                editor.DefinirNomeOriginal(APerfil->Nome);
+                editor.setWindowTitle(Preencher(Traduzir(QStringLiteral("Editar perfil — %s")), {APerfil->Nome}));
+            }
+        }
+        else
+            editor.setWindowTitle(Traduzir(QStringLiteral("Novo perfil")));
+        if (AAntes)
+            AAntes(editor);
+        AFotografo.ModalSobre(janela, editor, QStringLiteral("editor-perfil-%1-%2").arg(ANome, ASufixo));
+    };
+    janela.resize(1100, 900);
+    fotoEditor(nullptr, false, QStringLiteral("novo"), {});
+    fotoEditor(&escritorio, false, QStringLiteral("editar"), {});
+    fotoEditor(&escritorio, true, QStringLiteral("duplicar"), {});
+    fotoEditor(&escritorio, false, QStringLiteral("erro"), [](TFPerfilEditor& AEditor) {
+        AEditor.findChild<QLineEdit*>(QStringLiteral("edtGateway"))->setText(QStringLiteral("192.168.1.1"));
+        AEditor.findChild<TUIBotao*>(QStringLiteral("botaoSalvar"))->Clicar();
+    });
+    fotoEditor(nullptr, false, QStringLiteral("personalizado"), [](TFPerfilEditor& AEditor) {
+        auto* dns = AEditor.findChild<QComboBox*>(QStringLiteral("cbbDns"));
+        dns->setCurrentIndex(dns->count() - 1);
+        AEditor.findChild<QLineEdit*>(QStringLiteral("edtDns1"))->setText(QStringLiteral("9.9.9.9"));
+    });
+
+    TViewMensagens importou(Textos().Titulo,
+                            Preencher(Traduzir(QStringLiteral("%d perfil(is) importado(s).")), {QStringLiteral("3")}),
+                            TMsgTipo::Informacao, {mbOk}, &janela);
+    AFotografo.ModalSobre(janela, importou, QStringLiteral("perfis-importados-") + ASufixo);
+    const QString ruim = QDir(AArquivos).filePath(QStringLiteral("perfis-ruim.json"));
+    {
+        QFile arquivo(ruim);
+        if (arquivo.open(QIODevice::WriteOnly))
+            arquivo.write("{ isto não é json");
+    }
+    QString mensagem;
+    try
+    {
+        contexto.Perfis->Importar(ruim);
+    }
+    catch (const std::exception& AErro)
+    {
+        mensagem = QString::fromUtf8(AErro.what());
+    }
+    TViewMensagens falhou(Textos().Titulo, mensagem, TMsgTipo::Erro, {mbOk}, &janela);
+    AFotografo.ModalSobre(janela, falhou, QStringLiteral("perfis-importar-erro-") + ASufixo);
+    janela.hide();
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -1030,6 +1168,8 @@ int main(int argc, char** argv)
     FotografarConfigIP(fotografo, arquivos.path(), true, QStringLiteral("escuro"));
     FotografarDns(fotografo, arquivos.path(), false, QStringLiteral("claro"));
     FotografarDns(fotografo, arquivos.path(), true, QStringLiteral("escuro"));
+    FotografarPerfis(fotografo, arquivos.path(), false, QStringLiteral("claro"));
+    FotografarPerfis(fotografo, arquivos.path(), true, QStringLiteral("escuro"));
     bool fasesOk = FotografarAssistente(fotografo, arquivos.path(), false, QStringLiteral("claro"));
     fasesOk = FotografarAssistente(fotografo, arquivos.path(), true, QStringLiteral("escuro")) && fasesOk;
     fasesOk = FotografarLocalizador(fotografo, false, QStringLiteral("claro")) && fasesOk;

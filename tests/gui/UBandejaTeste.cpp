@@ -220,13 +220,14 @@ TEST_F(BandejaTeste, AplicarUmPerfilMarcaOUsoSoQuandoDeuCerto)
     EXPECT_TRUE(FJanela.Aplicacoes.back().Config.Igual(Fixa(QStringLiteral("192.168.0.50"))));
     EXPECT_EQ(FMostrada, 1);
     EXPECT_FALSE(FContexto->Perfis->Listar().front().UltimoUso.isValid());
+    EXPECT_EQ(FJanela.AvisosDePerfis, 0);
     EXPECT_EQ(FPerfisAlterados, 0);
 
     FJanela.Aplicou = true;
     Entradas();
     Acao(QStringLiteral("Escritório"))->trigger();
     EXPECT_TRUE(FContexto->Perfis->Listar().front().UltimoUso.isValid());
-    EXPECT_EQ(FPerfisAlterados, 1);
+    EXPECT_EQ(FJanela.AvisosDePerfis, 1) << "the main window hears of it, as from the profiles page";
 
     Acao(QStringLiteral("Automático (DHCP)"))->trigger();
     ASSERT_EQ(FJanela.Aplicacoes.size(), 3u);

@@ -24,6 +24,8 @@ public:
     bool Aplicou = false;
     /// Runs inside each Aplicar, as the main window reads the adapters again there.
     std::function<void()> AoAplicar;
+    /// Runs inside each PerfisMudaram, as the main window tells the pages there.
+    std::function<void()> AoMudarPerfis;
     /// What SugerirIP answers.
     QString Sugestao;
     int Recargas = 0;
@@ -48,5 +50,10 @@ public:
     }
     void Diagnosticar() override { ++Diagnosticos; }
     void MedirVelocidade() override { ++Medicoes; }
-    void PerfisMudaram() override { ++AvisosDePerfis; }
+    void PerfisMudaram() override
+    {
+        ++AvisosDePerfis;
+        if (AoMudarPerfis)
+            AoMudarPerfis();
+    }
 };
