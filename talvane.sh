@@ -23,6 +23,8 @@ PACOTES=(
   dnsmasq isc-dhcp-client busybox iputils-ping iperf3 arp-scan openssl ca-certificates python3
   # dig, the by-hand comparison of the DNS ranking figure.
   bind9-dnsutils
+  # traceroute, the yardstick of the hop probe without privileges (lab test and figure).
+  traceroute
   # The lab's NetworkManager client (lab.sh up --nm). On a machine that does not run
   # NetworkManager yet, installing it lets the init system start it for the machine's own
   # interfaces unless service starts are held back (policy-rc.d).
@@ -198,6 +200,10 @@ medir_no_lab() {
   "$LAB" --id "$LAB_ID" up --atraso "$BUILD/tests/lab_atraso" --dono $$ >&2
   bench_no_cliente "${ninguem[@]}" "$bench" adaptadores
   bench_no_cliente "${ninguem[@]}" "$bench" eco
+  # Hops where neither ping sockets nor raw sockets are allowed.
+  "$LAB" --id "$LAB_ID" exec cliente sysctl -q -w net.ipv4.ping_group_range="1 0"
+  bench_no_cliente "${ninguem[@]}" "$bench" salto
+  "$LAB" --id "$LAB_ID" exec cliente sysctl -q -w net.ipv4.ping_group_range="0 2147483647"
   bench_no_cliente "$bench" vizinhos
   bench_no_cliente "$bench" localizador
   bench_no_cliente "${ninguem[@]}" "$bench" partida

@@ -16,6 +16,8 @@ int main(int argc, char** argv)
         return MedirAdaptadores();
     if (comando == QLatin1String("eco"))
         return MedirEco();
+    if (comando == QLatin1String("salto"))
+        return MedirSaltoSemPrivilegio();
     if (comando == QLatin1String("vizinhos"))
         return MedirVizinhos();
     if (comando == QLatin1String("varredura"))
@@ -32,6 +34,7 @@ int main(int argc, char** argv)
     const int mbits = argumentos.value(1).toInt(&ok);
     if (comando == QLatin1String("velocidade") && ok && mbits >= 0)
         return MedirVelocidade(mbits);
-    std::fprintf(stderr, "uso: %s adaptadores | eco | vizinhos | localizador | partida | ranking-dns | velocidade MBITS (0: sem limite)\n", argv[0]);
+    std::fprintf(stderr, "uso: %s adaptadores | eco | salto | vizinhos | localizador | partida | ranking-dns | velocidade MBITS (0: sem limite)
+", argv[0]);
     return 2;
 }

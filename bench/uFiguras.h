@@ -11,6 +11,11 @@ int MedirAdaptadores();
 /// Pingar against the system's ping towards the gateway and 8.8.8.8, run unprivileged.
 int MedirEco();
 
+/// The hop probe's own time for hops 1 and 2 towards 8.8.8.8 against `traceroute -n -q 1`
+/// for the same hop; run unprivileged where neither ping sockets nor raw sockets are allowed,
+/// so the probe goes as a UDP datagram.
+int MedirSaltoSemPrivilegio();
+
 /// The batch neighbour lookup of the adapter's /24 (unprivileged) against arp-scan and the
 /// kernel's own resolution time of one free address. Needs root for arp-scan and for
 /// emptying the neighbour table between runs.

@@ -91,17 +91,24 @@ TEnderecoIP ResolverFamilia(const QString& ANome, TFamiliaIP AFamilia)
     return aceito ? endereco : TEnderecoIP{};
 }
 
+// A hop that answered without a known time keeps its address and shows no time (-1).
 TSalto SaltoDoEco(const TResultadoPing& AEco, int ANumero)
 {
     TSalto salto;
     salto.Numero = ANumero;
-    if ((AEco.Ok || AEco.Status == StatusTtlExpirou) && !AEco.Endereco.isEmpty())
+    const bool chegou = AEco.Ok && AEco.Status == StatusSucesso;
+    if ((chegou || AEco.Status == StatusTtlExpirou) && !AEco.Endereco.isEmpty())
     {
         salto.Endereco = AEco.Endereco;
-        salto.TempoMs = static_cast<int>(std::min<uint32_t>(AEco.TempoMs, INT_MAX));
-        salto.Chegou = AEco.Ok;
+        salto.TempoMs = AEco.TempoConhecido ? static_cast<int>(std::min<uint32_t>(AEco.TempoMs, INT_MAX)) : -1;
+        salto.Chegou = chegou;
     }
     return salto;
+}
+
+bool EnderecoIPv6Aceito(const TEnderecoIP& AEndereco)
+{
+    return AEndereco.Valido && AEndereco.IPv6 && AEndereco.Tamanho > 0 && AEndereco.Tamanho <= TamanhoSocketAddress;
 }
 
 bool NumeroDeSaltoValido(int ANumero)
@@ -143,7 +150,7 @@ TResultadoPing Pingar(const QString& AHost, uint32_t ATempoLimite, uint8_t ATtl)
 
 TResultadoPing PingarIPv6(const TEnderecoIP& AEndereco, uint32_t ATempoLimite, uint8_t ATtl)
 {
-    if (!AEndereco.Valido || !AEndereco.IPv6 || AEndereco.Tamanho <= 0 || AEndereco.Tamanho > TamanhoSocketAddress)
+    if (!EnderecoIPv6Aceito(AEndereco))
         return {};
     TResultadoPing resultado = Sondas()->EcoIPv6(AEndereco, ATempoLimite, ATtl);
     resultado.Ok = resultado.Ok && resultado.Status == StatusSucesso;
@@ -166,16 +173,19 @@ TResultadoPing PingarHost(const QString& AHost, TFamiliaIP AFamilia, uint32_t AT
 
 TSalto SondarSalto(const TEnderecoIP& AEndereco, int ANumero)
 {
-    if (!NumeroDeSaltoValido(ANumero))
+    if (!AEndereco.Valido || !AEndereco.IPv6)
+        return SondarSaltoIPv4(AEndereco.Valido ? AEndereco.Texto : QString(), ANumero);
+    if (!NumeroDeSaltoValido(ANumero) || !EnderecoIPv6Aceito(AEndereco))
         return SaltoDoEco({}, ANumero);
-    return SaltoDoEco(PingarEndereco(AEndereco, TempoSalto, static_cast<uint8_t>(ANumero)), ANumero);
+    return SaltoDoEco(Sondas()->SaltoIPv6(AEndereco, TempoSalto, static_cast<uint8_t>(ANumero)), ANumero);
 }
 
 TSalto SondarSaltoIPv4(const QString& AHost, int ANumero)
 {
-    if (!NumeroDeSaltoValido(ANumero))
+    const QString ip = NumeroDeSaltoValido(ANumero) ? ResolverIPv4(AHost) : QString();
+    if (ip.isEmpty())
         return SaltoDoEco({}, ANumero);
-    return SaltoDoEco(Pingar(AHost, TempoSalto, static_cast<uint8_t>(ANumero)), ANumero);
+    return SaltoDoEco(Sondas()->SaltoIPv4(ip, TempoSalto, static_cast<uint8_t>(ANumero)), ANumero);
 }
 
 TEnderecoIP ResolverEndereco(const QString& AHost, TFamiliaIP AFamilia)

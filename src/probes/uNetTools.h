@@ -25,6 +25,8 @@ struct TResultadoPing
     uint32_t TempoMs = 0;
     uint32_t Status = StatusTempoEsgotado;
     QString Endereco;
+    /// False when something answered but the time of its answer is not known (TempoMs is then 0).
+    bool TempoConhecido = true;
 };
 
 /// One hop of a route trace.
@@ -72,6 +74,19 @@ public:
     virtual TResultadoPing EcoIPv4(const QString& AIP, uint32_t ATempoLimite, uint8_t ATtl) = 0;
     /// One ICMPv6 echo; the TTL is the hop limit.
     virtual TResultadoPing EcoIPv6(const TEnderecoIP& AEndereco, uint32_t ATempoLimite, uint8_t ATtl) = 0;
+    /// One hop probe to a dotted IPv4 address whose TTL runs out after ATtl routers: the
+    /// router where it ran out answers with status 11013 and its address, the target itself
+    /// with success. By default an echo with that TTL; an implementation may use any probe
+    /// that routers answer alike.
+    virtual TResultadoPing SaltoIPv4(const QString& AIP, uint32_t ATempoLimite, uint8_t ATtl)
+    {
+        return EcoIPv4(AIP, ATempoLimite, ATtl);
+    }
+    /// The same towards an IPv6 address; the TTL is the hop limit.
+    virtual TResultadoPing SaltoIPv6(const TEnderecoIP& AEndereco, uint32_t ATempoLimite, uint8_t ATtl)
+    {
+        return EcoIPv6(AEndereco, ATempoLimite, ATtl);
+    }
     /// One resolution for one family (fiIPv4 or fiIPv6), first answer only.
     virtual TEnderecoIP Resolver(const QString& AHost, TFamiliaIP AFamilia) = 0;
     /// The name of an address, demanding a name (no numeric fallback); empty when none.

@@ -500,3 +500,110 @@ TEST_F(SondasLinux, SondasFuncionamSemPrivilegios)
     EXPECT_EQ(Valor(valores, "dns"), "ok");
     EXPECT_EQ(Valor(valores, "nome"), "ok");
 }
+
+namespace
+{
+// The addresses of the first hops, as `traceroute -n -q 1` prints them ("*" for none).
+std::map<int, std::string> SaltosDoTraceroute(const std::string& ADestino, int AUltimo)
+{
+    const TSaidaComando saida =
+        Laboratorio().ExecutarNoCliente({"traceroute", "-n", "-q", "1", "-w", "1", "-m", std::to_string(AUltimo), ADestino});
+    EXPECT_EQ(saida.Codigo, 0) << saida.Saida;
+    std::map<int, std::string> saltos;
+    for (const QString& linha : QString::fromStdString(saida.Saida).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    {
+        const QStringList partes = linha.simplified().split(QLatin1Char(' '));
+        bool numero = false;
+        const int salto = partes.value(0).toInt(&numero);
+        if (numero && partes.size() >= 2)
+            saltos[salto] = partes.at(1).toStdString();
+    }
+    return saltos;
+}
+
+sockaddr_in DestinoIPv4(const QString& AIP)
+{
+    sockaddr_in destino{};
+    destino.sin_family = AF_INET;
+    inet_pton(AF_INET, AIP.toLatin1().constData(), &destino.sin_addr);
+    return destino;
+}
+
+std::string Texto(const TEcoMedido& AEco)
+{
+    return Texto(AEco.Resultado) + " meio=" + std::to_string(AEco.Meio) + " tempo=" + (AEco.TempoMs >= 0 ? "sim" : "nao");
+}
+} // namespace
+
+// Neither ping sockets nor raw sockets: hops are still found, with the time of the answer,
+// by a UDP datagram; the system's ping, the last resort, gives no time for a router.
+TEST_F(SondasLinux, SaltosSemPrivilegioComoOTraceroute)
+{
+    TNoCliente cliente(Laboratorio());
+    TChave semSocketsPing({"exec", "cliente", "sysctl", "-q", "-w", "net.ipv4.ping_group_range=1 0"},
+                          {"exec", "cliente", "sysctl", "-q", "-w", "net.ipv4.ping_group_range=0 2147483647"});
+    const std::map<int, std::string> traceroute = SaltosDoTraceroute("8.8.8.8", 2);
+    const sockaddr_in internet = DestinoIPv4(QStringLiteral("8.8.8.8"));
+    const auto* destino = reinterpret_cast<const sockaddr*>(&internet);
+
+    const auto valores = ComoNobody([&] {
+        std::map<std::string, std::string> v;
+        v["socketPing"] = Texto(Ecoar(destino, sizeof internet, 300, TtlPadrao, meSocketPing).Resultado);
+        v["salto1"] = Texto(Saltar(destino, sizeof internet, 1500, 1));
+        v["salto2"] = Texto(Saltar(destino, sizeof internet, 1500, 2));
+        v["chegada"] = Texto(Saltar(destino, sizeof internet, 1500, 10));
+        v["comando"] = Texto(Saltar(destino, sizeof internet, 1500, 1, meComandoPing));
+        const TSalto provedor = SondarSaltoIPv4(QStringLiteral("8.8.8.8"), 2);
+        v["provedor"] = provedor.Endereco.toStdString() + (provedor.TempoMs >= 0 ? " com tempo" : " sem tempo");
+        return v;
+    });
+
+    const std::string udp = " meio=" + std::to_string(meDatagramaUdp);
+    ASSERT_EQ(traceroute.size(), 2u);
+    EXPECT_EQ(traceroute.at(1), Var("LAN_ROTEADOR"));
+    EXPECT_EQ(traceroute.at(2), Var("PROVEDOR_IP"));
+    EXPECT_EQ(valores.count("erro"), 0u);
+    EXPECT_EQ(Valor(valores, "socketPing"), "falha 11010 ");
+    EXPECT_EQ(Valor(valores, "salto1"), "falha 11013 " + traceroute.at(1) + udp + " tempo=sim");
+    EXPECT_EQ(Valor(valores, "salto2"), "falha 11013 " + traceroute.at(2) + udp + " tempo=sim");
+    EXPECT_EQ(Valor(valores, "chegada"), "ok 0 8.8.8.8" + udp + " tempo=sim");
+    EXPECT_EQ(Valor(valores, "comando"),
+              "falha 11013 " + traceroute.at(1) + " meio=" + std::to_string(meComandoPing) + " tempo=nao");
+    EXPECT_EQ(Valor(valores, "provedor"), Var("PROVEDOR_IP") + " com tempo");
+}
+
+// A device that answered one lookup and then left is free in the next, though the kernel
+// still holds its answer; one that stayed is still in use, and the one that left is found
+// again once it is back.
+TEST_F(SondasLinux, AparelhoQueSaiuNaoFicaEmUso)
+{
+    TNoCliente cliente(Laboratorio());
+    const QStringList aparelhos = QLista("LAN_APARELHOS");
+    const QStringList consultados{aparelhos.at(0), aparelhos.at(1)};
+    const QString macQueSai = MACEm("aparelho1", "eth0");
+    const QString macQueFica = MACEm("aparelho2", "eth0");
+    const auto consultar = [&] {
+        std::map<QString, QString> respostas;
+        Sondas()->ObterMACs(consultados, [&](const QString& AIP, const QString& AMAC) { respostas[AIP] = AMAC; }, {});
+        return respostas;
+    };
+
+    const std::map<QString, QString> antes = consultar();
+    std::map<QString, QString> depois;
+    QString macAvulso = QStringLiteral("não consultado");
+    {
+        TChave saida({"exec", "aparelho1", "ip", "link", "set", "eth0", "down"},
+                     {"exec", "aparelho1", "sh", "-c",
+                      "ip link set eth0 up && ip route replace default via " + Var("LAN_ROTEADOR")});
+        depois = consultar();
+        ObterMAC(aparelhos.at(0), macAvulso);
+    }
+    const std::map<QString, QString> volta = consultar();
+
+    EXPECT_EQ(antes.at(aparelhos.at(0)), macQueSai);
+    EXPECT_EQ(antes.at(aparelhos.at(1)), macQueFica);
+    EXPECT_EQ(depois.at(aparelhos.at(0)), QString());
+    EXPECT_EQ(depois.at(aparelhos.at(1)), macQueFica);
+    EXPECT_TRUE(macAvulso.isEmpty());
+    EXPECT_EQ(volta.at(aparelhos.at(0)), macQueSai);
+}

@@ -170,6 +170,62 @@ TEST(SondarSalto, RoteadorNoCaminhoEDestino)
     EXPECT_FALSE(mudo.Chegou);
 }
 
+namespace
+{
+/// @brief A fake whose implementation has a hop probe of its own.
+class TSondasComSalto : public TSondasFalsas
+{
+public:
+    MOCK_METHOD(TResultadoPing, SaltoIPv4, (const QString& AIP, uint32_t ATempoLimite, uint8_t ATtl), (override));
+    MOCK_METHOD(TResultadoPing, SaltoIPv6, (const TEnderecoIP& AEndereco, uint32_t ATempoLimite, uint8_t ATtl),
+                (override));
+};
+} // namespace
+
+TEST(SondarSalto, UsaASondaDeSaltosDaImplementacao)
+{
+    TSondasInstaladas<StrictMock<TSondasComSalto>> sondas; // no echo may be sent
+    EXPECT_CALL(*sondas, SaltoIPv4(QStringLiteral("8.8.8.8"), 1500u, 2))
+        .WillOnce(Return(Eco(QStringLiteral("100.64.0.1"), 3, StatusTtlExpirou)));
+    EXPECT_CALL(*sondas, SaltoIPv6(_, 1500u, 5)).WillOnce(Return(Eco(QStringLiteral("2001:db8::1"), 9)));
+
+    const TSalto roteador = SondarSaltoIPv4(QStringLiteral("8.8.8.8"), 2);
+    const TSalto destino = SondarSalto(Endereco(QStringLiteral("2001:db8::1"), true), 5);
+
+    EXPECT_EQ(roteador.Endereco, "100.64.0.1");
+    EXPECT_EQ(roteador.TempoMs, 3);
+    EXPECT_FALSE(roteador.Chegou);
+    EXPECT_EQ(destino.TempoMs, 9);
+    EXPECT_TRUE(destino.Chegou);
+}
+
+TEST(SondarSalto, RespostaSemTempoConhecidoMantemOEndereco)
+{
+    TSondasInstaladas<StrictMock<TSondasComSalto>> sondas;
+    TResultadoPing semTempo = Eco(QStringLiteral("192.168.0.1"), 0, StatusTtlExpirou);
+    semTempo.TempoConhecido = false;
+    TResultadoPing chegouSemTempo = Eco(QStringLiteral("8.8.8.8"), 0);
+    chegouSemTempo.TempoConhecido = false;
+    TResultadoPing sucessoTorto = Eco(QStringLiteral("8.8.8.8"), 4, 11003);
+    sucessoTorto.Ok = true; // an implementation that got it wrong
+    EXPECT_CALL(*sondas, SaltoIPv4(_, _, 1)).WillOnce(Return(semTempo));
+    EXPECT_CALL(*sondas, SaltoIPv4(_, _, 6)).WillOnce(Return(chegouSemTempo));
+    EXPECT_CALL(*sondas, SaltoIPv4(_, _, 7)).WillOnce(Return(sucessoTorto));
+
+    const TSalto roteador = SondarSaltoIPv4(QStringLiteral("8.8.8.8"), 1);
+    const TSalto destino = SondarSaltoIPv4(QStringLiteral("8.8.8.8"), 6);
+    const TSalto torto = SondarSaltoIPv4(QStringLiteral("8.8.8.8"), 7);
+
+    EXPECT_EQ(roteador.Endereco, "192.168.0.1");
+    EXPECT_EQ(roteador.TempoMs, -1);
+    EXPECT_EQ(FormatarMs(roteador.TempoMs), QStringLiteral("\u2014"));
+    EXPECT_EQ(destino.Endereco, "8.8.8.8");
+    EXPECT_TRUE(destino.Chegou);
+    EXPECT_EQ(destino.TempoMs, -1);
+    EXPECT_TRUE(torto.Endereco.isEmpty());
+    EXPECT_FALSE(torto.Chegou);
+}
+
 TEST(SondarSalto, NumeroForaDoTtlNaoSonda)
 {
     TSondasInstaladas<StrictMock<TSondasFalsas>> sondas;

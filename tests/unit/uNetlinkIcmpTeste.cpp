@@ -134,6 +134,34 @@ TEST(Icmp, StatusDasFalhasDeEntrega)
     EXPECT_EQ(TipoDoErroIcmp(false, 0), riAlheia);
 }
 
+TEST(Icmp, ErrosQueUmDatagramaUdpTrazDeVolta)
+{
+    struct TCaso
+    {
+        const char* Descricao;
+        bool IPv6;
+        uint8_t Tipo;
+        uint8_t Codigo;
+        TTipoRespostaIcmp Esperado;
+    };
+    const TCaso casos[] = {
+        {"TTL expirou num roteador", false, 11, 0, riTtlExpirou},
+        {"remontagem expirou também é tempo excedido", false, 11, 1, riTtlExpirou},
+        {"porta inalcançável: o próprio alvo respondeu", false, 3, 3, riEco},
+        {"host inalcançável", false, 3, 1, riInalcancavel},
+        {"rede inalcançável", false, 3, 0, riInalcancavel},
+        {"proibido pelo administrador", false, 3, 13, riInalcancavel},
+        {"redirecionamento não é resposta", false, 5, 1, riAlheia},
+        {"IPv6: limite de saltos", true, 3, 0, riTtlExpirou},
+        {"IPv6: porta inalcançável", true, 1, 4, riEco},
+        {"IPv6: endereço inalcançável", true, 1, 3, riInalcancavel},
+        {"IPv6: código 3 do IPv4 não é porta", true, 1, 3, riInalcancavel},
+        {"IPv6: pacote grande demais não é resposta", true, 2, 0, riAlheia},
+    };
+    for (const TCaso& caso : casos)
+        EXPECT_EQ(TipoDoErroUdp(caso.IPv6, caso.Tipo, caso.Codigo), caso.Esperado) << caso.Descricao;
+}
+
 TEST(Icmp, SaidaDoComandoPing)
 {
     struct TCaso

@@ -240,6 +240,28 @@ TEST(Netlink, VizinhosNovosERemovidos)
     EXPECT_FALSE(vizinhos[0].Removido);
 }
 
+TEST(Netlink, VizinhoDizHaQuantoTempoFoiConfirmado)
+{
+    ndmsg info{};
+    info.ndm_family = AF_INET;
+    info.ndm_state = NUD_STALE;
+    nda_cacheinfo cache{};
+    cache.ndm_confirmed = 250; // clock ticks of 10 ms
+    cache.ndm_used = 7;
+    const QByteArray buffer = Mensagem(RTM_NEWNEIGH, info, {{NDA_DST, IPv4("192.168.0.10")}, {NDA_CACHEINFO, Bytes(cache)}})
+                              + Mensagem(RTM_NEWNEIGH, info, {{NDA_DST, IPv4("192.168.0.11")}})
+                              // A truncated cache record says nothing.
+                              + Mensagem(RTM_NEWNEIGH, info, {{NDA_DST, IPv4("192.168.0.12")}, {NDA_CACHEINFO, Bytes(cache).left(8)}});
+
+    const std::vector<TVizinhoNetlink> vizinhos = LerVizinhos(buffer);
+
+    ASSERT_EQ(vizinhos.size(), 3u);
+    ASSERT_TRUE(vizinhos[0].ConfirmadoHaMs);
+    EXPECT_DOUBLE_EQ(*vizinhos[0].ConfirmadoHaMs, 2500.0);
+    EXPECT_FALSE(vizinhos[1].ConfirmadoHaMs);
+    EXPECT_FALSE(vizinhos[2].ConfirmadoHaMs);
+}
+
 TEST(Netlink, AtributoAnexadoEhLidoDeVolta)
 {
     rtmsg pedido = InfoRota(AF_INET, 32, 0);

@@ -11,7 +11,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -23,6 +22,9 @@ namespace
 constexpr int TamanhoRecepcao = 1500;
 // The ping command gets this much beyond its own time-out to start and report.
 constexpr int FolgaComandoMs = 2000;
+// Hop probes go to the ports route tracers use, which nobody is expected to listen on.
+constexpr uint16_t PortaSaltoInicial = 33434;
+constexpr uint16_t FaixaPortasSalto = 99;
 
 double RelogioRealMs()
 {
@@ -227,8 +229,6 @@ TEcoMedido EcoPeloComando(const sockaddr* ADestino, socklen_t ATamanho, uint32_t
                        QStringLiteral("1"), QStringLiteral("-W"), QString::number(std::max(ATempoLimite, 1u) / 1000.0, 'f', 3),
                        QStringLiteral("-t"), QString::number(std::max<int>(ATtl, 1)), QStringLiteral("-s"),
                        QString::number(TamanhoCargaEco), QStringLiteral("-p"), QStringLiteral("61"), alvo});
-    QElapsedTimer cronometro;
-    cronometro.start();
     ping.start();
     if (!ping.waitForFinished(static_cast<int>(std::min<uint32_t>(ATempoLimite, 600000)) + FolgaComandoMs))
     {
@@ -239,8 +239,12 @@ TEcoMedido EcoPeloComando(const sockaddr* ADestino, socklen_t ATamanho, uint32_t
     const TLinhaPing linha = LerSaidaPing(ping.readAllStandardOutput());
     if (linha.Tipo == riAlheia)
         return eco;
-    eco.TempoMs = linha.TempoMs.value_or(static_cast<double>(cronometro.elapsed()));
-    eco.Resultado.TempoMs = static_cast<uint32_t>(std::floor(eco.TempoMs));
+    // Only an echo reply carries ping's own time; the command's run time would say nothing
+    // of a router's answer.
+    eco.Meio = meComandoPing;
+    eco.TempoMs = linha.TempoMs.value_or(-1);
+    eco.Resultado.TempoConhecido = linha.TempoMs.has_value();
+    eco.Resultado.TempoMs = eco.Resultado.TempoConhecido ? static_cast<uint32_t>(std::floor(eco.TempoMs)) : 0;
     eco.Resultado.Endereco = linha.Endereco;
     eco.Resultado.Ok = linha.Tipo == riEco;
     eco.Resultado.Status = linha.Tipo == riEco ? StatusSucesso : linha.Status;
@@ -252,26 +256,141 @@ int AbrirSocket(bool AIPv6, int ATipo)
     const int protocolo = AIPv6 ? static_cast<int>(IPPROTO_ICMPV6) : static_cast<int>(IPPROTO_ICMP);
     return ::socket(AIPv6 ? AF_INET6 : AF_INET, ATipo | SOCK_CLOEXEC, protocolo);
 }
+
+// One echo over the ICMP socket of AMeio (ping or raw); none when this process may not open it.
+std::optional<TEcoMedido> EcoIcmp(TMeioEco AMeio, const sockaddr* ADestino, socklen_t ATamanho, uint32_t ATempoLimite,
+                                  uint8_t ATtl)
+{
+    const bool bruto = AMeio == meSocketBruto;
+    TDescritor icmp(AbrirSocket(ADestino->sa_family == AF_INET6, bruto ? SOCK_RAW : SOCK_DGRAM));
+    if (!icmp.Valido())
+        return std::nullopt;
+    TEcoMedido eco = EcoPorSocket(*icmp, bruto, ADestino, ATamanho, ATempoLimite, ATtl);
+    eco.Meio = AMeio;
+    return eco;
+}
+
+bool Aceita(TMeioEco APedido, TMeioEco AMeio)
+{
+    return APedido == meAutomatico || APedido == AMeio;
+}
+
+bool DestinoValido(const sockaddr* ADestino, socklen_t ATamanho)
+{
+    if (!ADestino || (ADestino->sa_family != AF_INET && ADestino->sa_family != AF_INET6))
+        return false;
+    return ATamanho >= (ADestino->sa_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in));
+}
+
+bool MesmoEndereco(const sockaddr_storage& AEndereco, const sockaddr* ADestino)
+{
+    if (AEndereco.ss_family != ADestino->sa_family)
+        return false;
+    if (ADestino->sa_family == AF_INET6)
+        return std::memcmp(&reinterpret_cast<const sockaddr_in6&>(AEndereco).sin6_addr,
+                           &reinterpret_cast<const sockaddr_in6*>(ADestino)->sin6_addr, sizeof(in6_addr)) == 0;
+    return reinterpret_cast<const sockaddr_in&>(AEndereco).sin_addr.s_addr
+           == reinterpret_cast<const sockaddr_in*>(ADestino)->sin_addr.s_addr;
+}
+
+// A UDP datagram to a port in the range nobody listens on, its TTL limited: the router where
+// the TTL runs out reports "time exceeded", the target itself "port unreachable". Both come
+// back through this socket's error queue with the reporter's address and the kernel's
+// receive time, without any privilege. The socket is this probe's alone, and the error
+// must quote this datagram's own bytes.
+TEcoMedido SaltoPorUdp(const sockaddr* ADestino, socklen_t ATamanho, uint32_t ATempoLimite, uint8_t ATtl)
+{
+    TEcoMedido eco;
+    const bool ipv6 = ADestino->sa_family == AF_INET6;
+    TDescritor udp(::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!udp.Valido())
+        return eco;
+    eco.Meio = meDatagramaUdp;
+    Configurar(*udp, ipv6, ATtl);
+    sockaddr_storage destino{};
+    std::memcpy(&destino, ADestino, std::min<size_t>(ATamanho, sizeof destino));
+    const uint16_t porta = htons(static_cast<uint16_t>(PortaSaltoInicial + Aleatorio(FaixaPortasSalto)));
+    if (ipv6)
+        reinterpret_cast<sockaddr_in6&>(destino).sin6_port = porta;
+    else
+        reinterpret_cast<sockaddr_in&>(destino).sin_port = porta;
+    QByteArray carga(TamanhoCargaEco, ByteCargaEco);
+    for (int i = 0; i < 4; ++i)
+        carga[i] = static_cast<char>(Aleatorio(0xFF));
+
+    const double prazo = RelogioMs() + ATempoLimite;
+    const double enviadoEm = RelogioRealMs();
+    const double enviadoMonotonico = RelogioMs();
+    if (::sendto(*udp, carga.constData(), static_cast<size_t>(carga.size()), 0, reinterpret_cast<const sockaddr*>(&destino),
+                 ATamanho) < 0)
+    {
+        eco.Resultado.Status = StatusDoErroDeEnvio(errno);
+        return eco;
+    }
+    for (;;)
+    {
+        const double restante = prazo - RelogioMs();
+        if (restante <= 0)
+            return eco;
+        pollfd espera{*udp, POLLIN, 0};
+        const int prontos = ::poll(&espera, 1, static_cast<int>(std::ceil(restante)));
+        if (prontos < 0 && errno == EINTR)
+            continue;
+        if (prontos <= 0)
+            return eco;
+        TRecebido recebido;
+        if (!(espera.revents & POLLERR))
+        {
+            // A datagram from someone who does listen on the port says nothing of the hop.
+            Receber(*udp, 0, ipv6, recebido);
+            continue;
+        }
+        if (!Receber(*udp, MSG_ERRQUEUE, ipv6, recebido) || !recebido.Erro || recebido.Dados != carga
+            || recebido.Erro->ee_origin != (ipv6 ? SO_EE_ORIGIN_ICMP6 : SO_EE_ORIGIN_ICMP))
+            continue;
+        TTipoRespostaIcmp tipo = TipoDoErroUdp(ipv6, recebido.Erro->ee_type, recebido.Erro->ee_code);
+        // Only the target itself can say that nobody listens on its port.
+        if (tipo == riEco && !MesmoEndereco(recebido.Ofensor, ADestino))
+            tipo = riInalcancavel;
+        if (tipo == riAlheia)
+            continue;
+        const socklen_t tamanho = ipv6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+        const double decorrido = recebido.RecebidoEmMs >= 0 ? recebido.RecebidoEmMs - enviadoEm : RelogioMs() - enviadoMonotonico;
+        Preencher(eco, tipo, recebido.Erro->ee_code, ipv6,
+                  TextoDoEndereco(reinterpret_cast<const sockaddr*>(&recebido.Ofensor), tamanho), decorrido);
+        return eco;
+    }
+}
 } // namespace
 
 TEcoMedido Ecoar(const sockaddr* ADestino, socklen_t ATamanho, uint32_t ATempoLimite, uint8_t ATtl, TMeioEco AMeio)
 {
-    if (!ADestino || (ADestino->sa_family != AF_INET && ADestino->sa_family != AF_INET6) || ATempoLimite == 0)
+    if (!DestinoValido(ADestino, ATamanho) || ATempoLimite == 0)
         return {};
-    const bool ipv6 = ADestino->sa_family == AF_INET6;
-    if (AMeio == meAutomatico || AMeio == meSocketPing)
+    for (const TMeioEco meio : {meSocketPing, meSocketBruto})
+        if (Aceita(AMeio, meio))
+            if (auto eco = EcoIcmp(meio, ADestino, ATamanho, ATempoLimite, ATtl))
+                return *eco;
+    if (Aceita(AMeio, meComandoPing))
+        return EcoPeloComando(ADestino, ATamanho, ATempoLimite, ATtl);
+    return {};
+}
+
+TEcoMedido Saltar(const sockaddr* ADestino, socklen_t ATamanho, uint32_t ATempoLimite, uint8_t ATtl, TMeioEco AMeio)
+{
+    if (!DestinoValido(ADestino, ATamanho) || ATempoLimite == 0)
+        return {};
+    for (const TMeioEco meio : {meSocketPing, meSocketBruto})
+        if (Aceita(AMeio, meio))
+            if (auto eco = EcoIcmp(meio, ADestino, ATamanho, ATempoLimite, ATtl))
+                return *eco;
+    if (Aceita(AMeio, meDatagramaUdp))
     {
-        TDescritor socketPing(AbrirSocket(ipv6, SOCK_DGRAM));
-        if (socketPing.Valido())
-            return EcoPorSocket(*socketPing, false, ADestino, ATamanho, ATempoLimite, ATtl);
+        const TEcoMedido eco = SaltoPorUdp(ADestino, ATamanho, ATempoLimite, ATtl);
+        if (eco.Meio == meDatagramaUdp || AMeio == meDatagramaUdp)
+            return eco;
     }
-    if (AMeio == meAutomatico || AMeio == meSocketBruto)
-    {
-        TDescritor socketBruto(AbrirSocket(ipv6, SOCK_RAW));
-        if (socketBruto.Valido())
-            return EcoPorSocket(*socketBruto, true, ADestino, ATamanho, ATempoLimite, ATtl);
-    }
-    if (AMeio == meAutomatico || AMeio == meComandoPing)
+    if (Aceita(AMeio, meComandoPing))
         return EcoPeloComando(ADestino, ATamanho, ATempoLimite, ATtl);
     return {};
 }

@@ -18,6 +18,8 @@ constexpr uint8_t Icmp6Inalcancavel = 1;
 constexpr uint8_t Icmp6TempoExcedido = 3;
 constexpr uint8_t Icmp6EcoPedido = 128;
 constexpr uint8_t Icmp6EcoResposta = 129;
+constexpr uint8_t CodigoPortaInalcancavel = 3;
+constexpr uint8_t CodigoPortaInalcancavel6 = 4;
 
 uint8_t Byte(const QByteArray& ABytes, qsizetype AIndice)
 {
@@ -118,6 +120,13 @@ TTipoRespostaIcmp TipoDoErroIcmp(bool AIPv6, uint8_t ATipo)
     if (ATipo == (AIPv6 ? Icmp6Inalcancavel : IcmpInalcancavel))
         return riInalcancavel;
     return riAlheia;
+}
+
+TTipoRespostaIcmp TipoDoErroUdp(bool AIPv6, uint8_t ATipo, uint8_t ACodigo)
+{
+    const TTipoRespostaIcmp tipo = TipoDoErroIcmp(AIPv6, ATipo);
+    const uint8_t portaInalcancavel = AIPv6 ? CodigoPortaInalcancavel6 : CodigoPortaInalcancavel;
+    return tipo == riInalcancavel && ACodigo == portaInalcancavel ? riEco : tipo;
 }
 
 uint32_t StatusInalcancavel(bool AIPv6, uint8_t ACodigo)

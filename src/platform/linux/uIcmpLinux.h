@@ -50,6 +50,11 @@ TRespostaIcmp LerRespostaIcmp(const QByteArray& APacote, bool AIPv6, bool AComCa
 /// The ICMP type of an error in a socket's error queue, as a reply kind.
 TTipoRespostaIcmp TipoDoErroIcmp(bool AIPv6, uint8_t ATipo);
 
+/// The ICMP error that a UDP datagram sent with a limited TTL drew, as a reply kind: the TTL
+/// ran out at a router, or "port unreachable" (the target itself answered: nobody listens on
+/// the probe's port), or another unreachable report.
+TTipoRespostaIcmp TipoDoErroUdp(bool AIPv6, uint8_t ATipo, uint8_t ACodigo);
+
 /// The status that an unreachable report carries (11002 to 11005).
 uint32_t StatusInalcancavel(bool AIPv6, uint8_t ACodigo);
 

@@ -76,6 +76,13 @@ QString Texto(const TAtributos& AAtributos, uint16_t ATipo)
     return QString::fromUtf8(valor);
 }
 
+// The neighbour table's ages are in the clock ticks the kernel shows to programs (USER_HZ).
+double TicksPorSegundo()
+{
+    static const long ticks = ::sysconf(_SC_CLK_TCK);
+    return ticks > 0 ? static_cast<double>(ticks) : 100.0;
+}
+
 template <typename TLista, typename TLeitor>
 TLista LerTodos(const QByteArray& ABuffer, uint16_t ATipo, TLeitor ALeitor)
 {
@@ -199,6 +206,9 @@ std::optional<TVizinhoNetlink> LerVizinho(uint16_t ATipo, const QByteArray& ACor
     vizinho.Destino = Bytes(atributos, NDA_DST);
     vizinho.MAC = Bytes(atributos, NDA_LLADDR);
     vizinho.Removido = ATipo == RTM_DELNEIGH;
+    nda_cacheinfo cache;
+    if (LerFixo(Bytes(atributos, NDA_CACHEINFO), cache))
+        vizinho.ConfirmadoHaMs = static_cast<double>(cache.ndm_confirmed) * 1000.0 / TicksPorSegundo();
     if (vizinho.Destino.isEmpty())
         return std::nullopt;
     return vizinho;

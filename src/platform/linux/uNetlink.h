@@ -63,6 +63,10 @@ struct TVizinhoNetlink
     QByteArray Destino;
     QByteArray MAC;
     bool Removido = false;
+    /// How long before the kernel wrote the message it last confirmed the neighbour (an
+    /// answer to its resolution, or traffic that proved the path), in ms truncated to the
+    /// kernel's clock tick; none when the message does not say.
+    std::optional<double> ConfirmadoHaMs;
 };
 
 // Walks the netlink messages of a buffer, stopping at a truncated one.

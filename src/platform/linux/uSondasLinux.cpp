@@ -79,6 +79,22 @@ TResultadoPing TSondasLinux::EcoIPv6(const TEnderecoIP& AEndereco, uint32_t ATem
     return Ecoar(reinterpret_cast<const sockaddr*>(&*destino), sizeof *destino, ATempoLimite, ATtl).Resultado;
 }
 
+TResultadoPing TSondasLinux::SaltoIPv4(const QString& AIP, uint32_t ATempoLimite, uint8_t ATtl)
+{
+    const auto destino = EnderecoIPv4(AIP, 0);
+    if (!destino)
+        return {};
+    return Saltar(reinterpret_cast<const sockaddr*>(&*destino), sizeof *destino, ATempoLimite, ATtl).Resultado;
+}
+
+TResultadoPing TSondasLinux::SaltoIPv6(const TEnderecoIP& AEndereco, uint32_t ATempoLimite, uint8_t ATtl)
+{
+    const auto destino = EnderecoIPv6(AEndereco);
+    if (!destino)
+        return {};
+    return Saltar(reinterpret_cast<const sockaddr*>(&*destino), sizeof *destino, ATempoLimite, ATtl).Resultado;
+}
+
 TEnderecoIP TSondasLinux::Resolver(const QString& AHost, TFamiliaIP AFamilia)
 {
     TEnderecoIP resultado;
