@@ -34,7 +34,6 @@ int main(int argc, char** argv)
     const int mbits = argumentos.value(1).toInt(&ok);
     if (comando == QLatin1String("velocidade") && ok && mbits >= 0)
         return MedirVelocidade(mbits);
-    std::fprintf(stderr, "uso: %s adaptadores | eco | salto | vizinhos | localizador | partida | ranking-dns | velocidade MBITS (0: sem limite)
-", argv[0]);
+    std::fprintf(stderr, "uso: %s adaptadores | eco | salto | vizinhos | localizador | partida | ranking-dns | velocidade MBITS (0: sem limite)\n", argv[0]);
     return 2;
 }
