@@ -51,7 +51,8 @@ QString TUICadeia::PalavraEstado(TUIEstado AEstado)
     switch (AEstado)
     {
     case ueOk:
-        return Traduzir(QStringLiteral("OK"));
+        // The same word in every language, as on the message boxes' button.
+        return QStringLiteral("OK");
     case ueAviso:
         return Traduzir(QStringLiteral("Atenção"));
     case ueFalha:
