@@ -3,9 +3,11 @@
 // The visual kit in one include: palette, glyphs, fonts, painting, docking, builders
 // and controls.
 
+#include "kit/uUIKitAbas.h"
 #include "kit/uUIKitAcao.h"
 #include "kit/uUIKitAviso.h"
 #include "kit/uUIKitBotao.h"
+#include "kit/uUIKitCadeia.h"
 #include "kit/uUIKitCaixa.h"
 #include "kit/uUIKitChip.h"
 #include "kit/uUIKitConstrutores.h"
@@ -14,6 +16,7 @@
 #include "kit/uUIKitFontes.h"
 #include "kit/uUIKitGlifo.h"
 #include "kit/uUIKitGlifos.h"
+#include "kit/uUIKitGraficoVelocidade.h"
 #include "kit/uUIKitLayout.h"
 #include "kit/uUIKitListaDns.h"
 #include "kit/uUIKitListaResultados.h"

@@ -195,11 +195,15 @@ QString TFPrincipal::SugerirIP()
 void TFPrincipal::Diagnosticar()
 {
     MostrarPagina(pgDiagnostico);
+    if (TPagina* pagina = FPaginas[pgDiagnostico])
+        pagina->AoPedirDiagnostico();
 }
 
 void TFPrincipal::MedirVelocidade()
 {
     MostrarPagina(pgDiagnostico);
+    if (TPagina* pagina = FPaginas[pgDiagnostico])
+        pagina->AoPedirVelocidade();
 }
 
 void TFPrincipal::PerfisMudaram()

@@ -32,6 +32,10 @@ public:
     virtual void AoMudarAdaptador() {}
     /// The saved profiles changed.
     virtual void AoMudarPerfis() {}
+    /// Another screen asked for a connection test; only the page that runs it answers.
+    virtual void AoPedirDiagnostico() {}
+    /// Another screen asked for a speed test; only the page that runs it answers.
+    virtual void AoPedirVelocidade() {}
 
     const TToken& Token() const { return FToken; }
 

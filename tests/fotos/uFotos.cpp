@@ -24,6 +24,7 @@
 #include <QSettings>
 #include <QStyleFactory>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 #include <QEventLoop>
 #include <QTimer>
@@ -36,7 +37,9 @@
 #include "dialogs/USugerirIP.h"
 #include "kit/uMensagens.h"
 #include "kit/uUIKit.h"
+#include "pages/UHistoricoVelocidade.h"
 #include "pages/uPaginaConfigIP.h"
+#include "pages/uPaginaDiagnostico.h"
 #include "pages/uPaginaDns.h"
 #include "pages/UPerfilEditor.h"
 #include "pages/uPaginaInicio.h"
@@ -1134,6 +1137,193 @@ void FotografarPerfis(TFotografo& AFotografo, const QString& AArquivos, bool AEs
     janela.hide();
 }
 
+/// @brief The home network with one link broken on demand, for the diagnostics page.
+class TSondasDiagnostico final : public TSondasFotos
+{
+public:
+    enum TFalha
+    {
+        sfNenhuma,
+        sfRoteador,
+        sfInternet,
+        sfNomes
+    };
+    std::atomic<TFalha> Falha = sfNenhuma;
+
+    TResultadoPing EcoIPv4(const QString& AIP, uint32_t ATempo, uint8_t ATtl) override
+    {
+        const bool roteador = AIP == QLatin1String("192.168.0.1");
+        if ((Falha == sfRoteador && roteador) || (Falha == sfInternet && !roteador))
+            return {};
+        return TSondasFotos::EcoIPv4(AIP, ATempo, ATtl);
+    }
+    QString ObterMAC(const QString& AIP) override
+    {
+        return Falha == sfRoteador ? QString() : TSondasFotos::ObterMAC(AIP);
+    }
+    TResultadoTempo ConsultarDns(const QString& AServidor, const QString& AHost, int ATempo) override
+    {
+        return Falha == sfNomes ? TResultadoTempo{} : TSondasFotos::ConsultarDns(AServidor, AHost, ATempo);
+    }
+    TResultadoTempo ResolverNome(const QString& AHost) override
+    {
+        return Falha == sfNomes ? TResultadoTempo{} : TSondasFotos::ResolverNome(AHost);
+    }
+    TResultadoTempo TestarHttp() override
+    {
+        return Falha == sfInternet ? TResultadoTempo{} : TSondasFotos::TestarHttp();
+    }
+};
+
+/// @brief The home inventory with traffic counters for the details tab.
+class TInventarioComContadores final : public TInventarioFalso
+{
+public:
+    TEstatisticasPlaca Estatisticas(uint32_t) override { return {1843200000ull, 212300000ull, 3, true}; }
+};
+
+/// Speed tests of the last weeks, oldest first; the slow ones were taken on the Wi-Fi.
+void SalvarTestesDeVelocidade(TRepositorioVelocidades& AVelocidades, int AQuantos)
+{
+    for (int i = 0; i < AQuantos; ++i)
+    {
+        TTesteVelocidade teste;
+        teste.DataHora = QDateTime(QDate(2026, 1, 5), QTime(9, 0)).addSecs(3600LL * 13 * i);
+        teste.Placa = i % 4 == 3 ? QStringLiteral("Wi-Fi") : QStringLiteral("Cabo");
+        teste.DownloadMbps = i % 4 == 3 ? 38.5 + i % 5 : 240 + (i * 37) % 90;
+        teste.UploadMbps = i % 4 == 3 ? 12.2 : 95 + (i * 13) % 30;
+        teste.LatenciaMs = i % 4 == 3 ? 31 : 9 + i % 6;
+        AVelocidades.Salvar(teste);
+    }
+}
+
+/// The diagnostics page in every verdict, the speed tab measuring and done, the adapter's
+/// details, and the speed history window empty and with 31 tests.
+void FotografarDiagnostico(TFotografo& AFotografo, const QString& AArquivos, bool AEscuro, const QString& ASufixo)
+{
+    DefinirPaleta(AEscuro);
+    DefinirModoEscuroApp(AEscuro);
+    auto inventario = std::make_shared<TInventarioComContadores>();
+    inventario->Lista = AdaptadoresDaCasa();
+    inventario->Rota = QStringLiteral("Cabo");
+    TServico<IInventarioAdaptadores>::Instalar(inventario);
+    const auto sondas = std::make_shared<TSondasDiagnostico>();
+    TServico<ISondas>::Instalar(sondas);
+
+    TContexto contexto(QDir(AArquivos).filePath(QStringLiteral("diagnostico-%1.ini").arg(ASufixo)));
+    contexto.Perfis = std::make_unique<TRepositorioPerfis>(
+        QDir(AArquivos).filePath(QStringLiteral("diagnostico-%1.sdb").arg(ASufixo)));
+    contexto.Velocidades = std::make_unique<TRepositorioVelocidades>(contexto.Perfis->Conexao());
+    TJanelaFalsa principal;
+    contexto.DefinirJanela(principal);
+
+    TUIPainel janela;
+    janela.DefinirColor(CorFundo);
+    AplicarTemaForm(&janela);
+    janela.resize(1100, 820);
+    janela.show();
+    const auto foto = [&](const QString& AEstado) {
+        Esperar(60);
+        AFotografo.Salvar(janela.grab(), QStringLiteral("diagnostico-%1-%2").arg(AEstado, ASufixo));
+    };
+
+    struct TCaso
+    {
+        const char* Nome;
+        QString Placa;
+        TSondasDiagnostico::TFalha Falha;
+        std::function<void(TAdaptador&)> Mudar;
+    };
+    const std::vector<TCaso> casos{
+        {"funcionando", QStringLiteral("Cabo"), TSondasDiagnostico::sfNenhuma, {}},
+        {"sem-ip", QStringLiteral("Cabo"), TSondasDiagnostico::sfNenhuma, [](TAdaptador& A) { A.IPs.clear(); }},
+        {"desconectada", QStringLiteral("Celular"), TSondasDiagnostico::sfNenhuma, {}},
+        {"roteador", QStringLiteral("Cabo"), TSondasDiagnostico::sfRoteador, {}},
+        {"internet", QStringLiteral("Cabo"), TSondasDiagnostico::sfInternet, {}},
+        {"nomes", QStringLiteral("Cabo"), TSondasDiagnostico::sfNomes, {}},
+        {"nomes-dns-manual", QStringLiteral("Wi-Fi"), TSondasDiagnostico::sfNomes, {}},
+    };
+    {
+        TPaginaDiagnostico pagina(contexto);
+        pagina.Montar(&janela);
+        contexto.DefinirAdaptadores(AdaptadoresDaCasa(), QStringLiteral("Cabo"));
+        pagina.AoMudarAdaptador();
+        pagina.AoMostrar();
+        foto(QStringLiteral("inicial"));
+        // The results are queued: only the layout may run before the picture.
+        pagina.Testar();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        AFotografo.Salvar(janela.grab(), QStringLiteral("diagnostico-testando-") + ASufixo);
+        AguardarAte([&] { return !pagina.Testando(); });
+    }
+    for (const TCaso& caso : casos)
+    {
+        TListaAdaptadores adaptadores = AdaptadoresDaCasa();
+        if (caso.Mudar)
+            caso.Mudar(adaptadores.front());
+        contexto.DefinirAdaptadores(adaptadores, caso.Placa);
+        sondas->Falha = caso.Falha;
+        TPaginaDiagnostico pagina(contexto);
+        pagina.Montar(&janela);
+        pagina.AoMostrar();
+        pagina.Testar();
+        AguardarAte([&] { return !pagina.Testando(); });
+        foto(QLatin1String(caso.Nome));
+    }
+    sondas->Falha = TSondasDiagnostico::sfNenhuma;
+    contexto.DefinirAdaptadores(AdaptadoresDaCasa(), QStringLiteral("Cabo"));
+
+    // The speed test held in its download, then let go.
+    SalvarTestesDeVelocidade(*contexto.Velocidades, 6);
+    {
+        auto solto = std::make_shared<std::atomic<bool>>(false);
+        auto emDownload = std::make_shared<std::atomic<bool>>(false);
+        TPaginaDiagnostico pagina(contexto);
+        pagina.DefinirMedidor([solto, emDownload](TToken ACancelar, TProgressoVelocidade AProgresso) {
+            AProgresso(QStringLiteral("latencia"), 0);
+            AProgresso(QStringLiteral("download"), 187.4);
+            *emDownload = true;
+            for (int i = 0; i < 2000 && !*solto && !ACancelar->Cancelado(); ++i)
+                QThread::msleep(5);
+            return TResultadoVelocidade{263.8, 118.4, 11, true, {}};
+        });
+        pagina.Montar(&janela);
+        pagina.AoMostrar();
+        pagina.MedirVelocidade();
+        AguardarAte([&] { return emDownload->load(); });
+        foto(QStringLiteral("velocidade-medindo"));
+        *solto = true;
+        AguardarAte([&] { return !pagina.MedindoVelocidade(); });
+        foto(QStringLiteral("velocidade-medida"));
+
+        pagina.findChild<TUIAbas*>(QStringLiteral("abas"))->DefinirIndice(TPaginaDiagnostico::abDetalhes);
+        foto(QStringLiteral("detalhes"));
+        pagina.findChild<TUIAbas*>(QStringLiteral("abas"))->DefinirIndice(TPaginaDiagnostico::abPing);
+        foto(QStringLiteral("ping-pendente"));
+    }
+
+    contexto.Velocidades->Limpar();
+    {
+        TFHistoricoVelocidade historico(&janela, contexto);
+        historico.Carregar();
+        AFotografo.Janela(historico, QStringLiteral("historico-vazio-") + ASufixo);
+        historico.hide();
+    }
+    SalvarTestesDeVelocidade(*contexto.Velocidades, 31);
+    {
+        TFHistoricoVelocidade historico(&janela, contexto);
+        historico.Carregar();
+        AFotografo.Janela(historico, QStringLiteral("historico-31-") + ASufixo);
+        historico.hide();
+    }
+    janela.hide();
+    TServico<ISondas>::Instalar(std::make_shared<TSondasFotos>());
+    auto casa = std::make_shared<TInventarioFalso>();
+    casa->Lista = AdaptadoresDaCasa();
+    casa->Rota = QStringLiteral("Cabo");
+    TServico<IInventarioAdaptadores>::Instalar(casa);
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -1170,6 +1360,8 @@ int main(int argc, char** argv)
     FotografarDns(fotografo, arquivos.path(), true, QStringLiteral("escuro"));
     FotografarPerfis(fotografo, arquivos.path(), false, QStringLiteral("claro"));
     FotografarPerfis(fotografo, arquivos.path(), true, QStringLiteral("escuro"));
+    FotografarDiagnostico(fotografo, arquivos.path(), false, QStringLiteral("claro"));
+    FotografarDiagnostico(fotografo, arquivos.path(), true, QStringLiteral("escuro"));
     bool fasesOk = FotografarAssistente(fotografo, arquivos.path(), false, QStringLiteral("claro"));
     fasesOk = FotografarAssistente(fotografo, arquivos.path(), true, QStringLiteral("escuro")) && fasesOk;
     fasesOk = FotografarLocalizador(fotografo, false, QStringLiteral("claro")) && fasesOk;

@@ -44,10 +44,14 @@ public:
     int Mostrada = 0;
     int AdaptadorMudou = 0;
     int PerfisMudaram = 0;
+    int Diagnosticos = 0;
+    int Medicoes = 0;
 
     void AoMostrar() override { ++Mostrada; }
     void AoMudarAdaptador() override { ++AdaptadorMudou; }
     void AoMudarPerfis() override { ++PerfisMudaram; }
+    void AoPedirDiagnostico() override { ++Diagnosticos; }
+    void AoPedirVelocidade() override { ++Medicoes; }
 
 protected:
     void Construir() override { CriarCabecalho(CriarConteudo(this), QStringLiteral("Espiã"), {}); }
@@ -523,23 +527,35 @@ TEST_F(PrincipalTeste, DiagnosticoEVelocidadeLevamAPaginaDeDiagnostico)
     Abrir();
     TContexto& contexto = FJanela->Contexto();
     TBandeja* bandeja = FJanela->Bandeja();
-    const std::vector<std::pair<const char*, std::function<void()>>> caminhos{
-        {"diagnosticar", [&] { contexto.Diagnosticar(); }},
-        {"medir a velocidade", [&] { contexto.MedirVelocidade(); }},
+    struct TCaminho
+    {
+        const char* Descricao;
+        std::function<void()> Seguir;
+        int Diagnosticos;
+        int Medicoes;
+    };
+    const std::vector<TCaminho> caminhos{
+        {"diagnosticar", [&] { contexto.Diagnosticar(); }, 1, 0},
+        {"medir a velocidade", [&] { contexto.MedirVelocidade(); }, 1, 1},
         {"verificar conexão na bandeja",
          [&] {
              bandeja->MontarMenu();
              for (QAction* acao : bandeja->Menu()->actions())
                  if (acao->text() == QStringLiteral("Verificar conexão"))
                      acao->trigger();
-         }},
+         },
+         2, 1},
     };
-    for (const auto& [descricao, seguir] : caminhos)
+    // The page is shown first, then asked to start its test.
+    for (const TCaminho& caminho : caminhos)
     {
         FJanela->MostrarPagina(pgInicio);
-        seguir();
-        EXPECT_EQ(FJanela->PaginaAtiva(), pgDiagnostico) << descricao;
+        caminho.Seguir();
+        EXPECT_EQ(FJanela->PaginaAtiva(), pgDiagnostico) << caminho.Descricao;
+        EXPECT_EQ(Espia(pgDiagnostico).Diagnosticos, caminho.Diagnosticos) << caminho.Descricao;
+        EXPECT_EQ(Espia(pgDiagnostico).Medicoes, caminho.Medicoes) << caminho.Descricao;
     }
+    EXPECT_EQ(Espia(pgInicio).Diagnosticos + Espia(pgInicio).Medicoes, 0);
 }
 
 TEST_F(PrincipalTeste, PerfisAlteradosAvisaTodasAsPaginas)

@@ -1,0 +1,726 @@
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "kit/uMensagens.h"
+#include "kit/uUIKit.h"
+#include "pages/UHistoricoVelocidade.h"
+#include "pages/uPaginaDiagnostico.h"
+#include "uAdaptadoresFalsos.h"
+#include "uImpressaoQt.h"
+#include "uJanelaFalsa.h"
+#include "uRelogioFalso.h"
+#include "uSondasFalsas.h"
+
+using ::testing::_;
+using ::testing::Invoke;
+using ::testing::NiceMock;
+using ::testing::Return;
+
+// The diagnostics page against scripted probes, a speed test the test drives step by step,
+// a speed history in a temporary database and a main window that only writes down what it
+// is asked: nothing is sent and nothing sleeps.
+
+namespace
+{
+
+const QString Gateway = QStringLiteral("192.168.0.1");
+const QString Traco = QStringLiteral("—");
+
+/// @brief A speed test that reports the scripted progress one step at a time, each step
+/// let go by the test, then returns Resultado once let go again; a cancelled test returns
+/// at once with what was measured so far (Parcial).
+class TMedidorFalso
+{
+public:
+    std::vector<std::pair<QString, double>> Passos;
+    TResultadoVelocidade Resultado;
+    TResultadoVelocidade Parcial;
+    std::atomic<int> Chamadas = 0;
+
+    void Soltar(int AQuantos = 1)
+    {
+        std::lock_guard trava(FTrava);
+        FSoltos += AQuantos;
+        FCondicao.notify_all();
+    }
+    void SoltarTudo() { Soltar(1000); }
+
+    TResultadoVelocidade Medir(const TToken& ACancelar, const TProgressoVelocidade& AProgresso)
+    {
+        ++Chamadas;
+        for (std::size_t i = 0; i <= Passos.size(); ++i)
+        {
+            if (!Esperar(static_cast<int>(i), ACancelar))
+                return Parcial;
+            if (i < Passos.size())
+                AProgresso(Passos[i].first, Passos[i].second);
+        }
+        return Resultado;
+    }
+
+private:
+    // Polls the token as the real test does; bounded, so a broken test cannot hang the run.
+    bool Esperar(int APasso, const TToken& ACancelar)
+    {
+        std::unique_lock trava(FTrava);
+        for (int volta = 0; volta < 2000; ++volta)
+        {
+            if (ACancelar->Cancelado())
+                return false;
+            if (FSoltos > APasso)
+                return true;
+            FCondicao.wait_for(trava, std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    std::mutex FTrava;
+    std::condition_variable FCondicao;
+    int FSoltos = 0;
+};
+
+/// @brief An inventory whose counters the test sets.
+class TInventarioComContadores : public TInventarioFalso
+{
+public:
+    TEstatisticasPlaca Contadores;
+    TEstatisticasPlaca Estatisticas(uint32_t) override { return Contadores; }
+};
+
+/// Answers the next message box with the button named ABotao, as the user would.
+void ResponderMensagem(const char* ABotao, QString* ATexto = nullptr)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, ABotao, ATexto] {
+        auto* caixa = qobject_cast<TViewMensagens*>(QApplication::activeModalWidget());
+        if (!caixa || !caixa->isVisible())
+            return;
+        if (ATexto)
+            *ATexto = caixa->findChild<TUIRotulo*>(QStringLiteral("textoMensagem"))->Texto();
+        QTest::mouseClick(caixa->findChild<TUIBotao*>(QLatin1String(ABotao)), Qt::LeftButton);
+        timer->deleteLater();
+    });
+    timer->start();
+}
+
+class PaginaDiagnostico : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FPasta.isValid());
+        TServico<IInventarioAdaptadores>::Instalar(FInventario);
+        FContexto = std::make_unique<TContexto>(FPasta.filePath(QStringLiteral("talvane.ini")));
+        FContexto->Perfis = std::make_unique<TRepositorioPerfis>(FPasta.filePath(QStringLiteral("db.sdb")));
+        FContexto->Velocidades = std::make_unique<TRepositorioVelocidades>(FContexto->Perfis->Conexao());
+        FContexto->DefinirJanela(FJanela);
+        RedeSaudavel();
+        DefinirPlaca(AdaptadorFalso(QStringLiteral("Cabo"), 2, QStringLiteral("192.168.0.20")));
+        FArea.resize(1000, 900);
+        FArea.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&FArea));
+    }
+
+    void TearDown() override
+    {
+        FPagina.reset();
+        TServico<IInventarioAdaptadores>::Instalar(nullptr);
+    }
+
+    /// Router in 2 ms, internet in 18 ms, DNS in 11 ms, the endpoint in 40 ms.
+    void RedeSaudavel()
+    {
+        ::testing::Mock::VerifyAndClear(&*FSondas);
+        ON_CALL(*FSondas, EcoIPv4(_, _, _)).WillByDefault(Invoke([](const QString& AIP, uint32_t, uint8_t) {
+            return Eco(AIP, AIP == Gateway ? 2 : 18);
+        }));
+        ON_CALL(*FSondas, ConsultarDns(_, _, _)).WillByDefault(Return(TResultadoTempo{true, 11}));
+        ON_CALL(*FSondas, ResolverNome(_)).WillByDefault(Return(TResultadoTempo{true, 11}));
+        ON_CALL(*FSondas, TestarHttp()).WillByDefault(Return(TResultadoTempo{true, 40}));
+    }
+
+    void DefinirPlaca(std::optional<TAdaptador> APlaca)
+    {
+        TListaAdaptadores lista;
+        if (APlaca)
+            lista.push_back(*APlaca);
+        FContexto->DefinirAdaptadores(std::move(lista), {});
+    }
+
+    TPaginaDiagnostico* Abrir()
+    {
+        FPagina = std::make_unique<TPaginaDiagnostico>(*FContexto);
+        FPagina->DefinirMedidor([medidor = FMedidor](TToken ACancelar, TProgressoVelocidade AProgresso) {
+            return medidor->Medir(ACancelar, AProgresso);
+        });
+        FPagina->Montar(&FArea);
+        FPagina->show();
+        FPagina->AoMostrar();
+        return FPagina.get();
+    }
+
+    template <typename T>
+    T* Achar(const char* ANome)
+    {
+        T* controle = FPagina->findChild<T*>(QLatin1String(ANome));
+        EXPECT_NE(controle, nullptr) << ANome;
+        return controle;
+    }
+
+    QString Texto(const char* ANome) { return Achar<TUIRotulo>(ANome)->Texto(); }
+    TUIAviso* Aviso() { return Achar<TUIAviso>("avisoDiagnostico"); }
+    TUIBotao* Botao(const char* ANome) { return Achar<TUIBotao>(ANome); }
+
+    void TestarEEsperar()
+    {
+        QTest::mouseClick(Botao("btnTestar"), Qt::LeftButton);
+        ASSERT_TRUE(FPagina->Testando());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !FPagina->Testando(); }));
+    }
+
+    void EsperarStatus(const QString& AStatus)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Texto("lblVelStatus") == AStatus; }))
+            << Texto("lblVelStatus").toStdString();
+    }
+
+    QTemporaryDir FPasta;
+    TSondasInstaladas<NiceMock<TSondasFalsas>> FSondas;
+    std::shared_ptr<TInventarioComContadores> FInventario = std::make_shared<TInventarioComContadores>();
+    TJanelaFalsa FJanela;
+    std::unique_ptr<TContexto> FContexto;
+    TUIPainel FArea;
+    std::shared_ptr<TMedidorFalso> FMedidor = std::make_shared<TMedidorFalso>();
+    std::unique_ptr<TPaginaDiagnostico> FPagina;
+    TRelogioInstalado FRelogio;
+    QDateTime& FAgora = FRelogio.Relogio->Data = QDateTime(QDate(2024, 5, 6), QTime(10, 30, 15));
+};
+
+// ---------------------------------------------------------------------------------------
+// The connection test
+
+TEST_F(PaginaDiagnostico, AntesDoPrimeiroTeste)
+{
+    Abrir();
+    EXPECT_EQ(Aviso()->RotuloTitulo()->Texto(), QStringLiteral("Clique em \"Testar minha conexão\""));
+    EXPECT_EQ(Aviso()->Estado(), ueInfo);
+    EXPECT_FALSE(Botao("btnAcao1")->isVisible());
+    EXPECT_FALSE(Botao("btnAcao2")->isVisible());
+    const auto& nos = Achar<TUICadeia>("cadeia")->Nos();
+    ASSERT_EQ(nos.size(), 5u);
+    EXPECT_EQ(nos[0].Sub, QStringLiteral("192.168.0.20"));
+    EXPECT_EQ(nos[1].Sub, Gateway);
+    EXPECT_EQ(nos[2].Sub, QString());
+    EXPECT_EQ(nos[3].Sub, QStringLiteral("8.8.8.8"));
+    for (const TNoCadeia& no : nos)
+        EXPECT_EQ(no.Estado, ueNenhum);
+    EXPECT_TRUE(Achar<QWidget>("abaVelocidade")->isVisible());
+    EXPECT_FALSE(Achar<QWidget>("abaDetalhes")->isVisible());
+}
+
+struct TCasoVeredito
+{
+    const char* Nome;
+    std::function<void(NiceMock<TSondasFalsas>&, TAdaptador&)> Preparar;
+    TUIEstado Estado;
+    QString Titulo;
+    int Acao1;
+    int Acao2;
+    QString Legenda1;
+    QString Legenda2;
+};
+
+TEST_F(PaginaDiagnostico, CadaVereditoComSeusBotoes)
+{
+    const auto semEco = [](NiceMock<TSondasFalsas>& ASondas, const QString& AIP) {
+        ON_CALL(ASondas, EcoIPv4(AIP, _, _)).WillByDefault(Return(Eco({}, 0, StatusTempoEsgotado)));
+    };
+    const std::vector<TCasoVeredito> casos{
+        {"tudo bem", [](NiceMock<TSondasFalsas>&, TAdaptador&) {}, ueOk, QStringLiteral("Tudo funcionando"), 0, 0,
+         {}, {}},
+        {"sem IP", [](NiceMock<TSondasFalsas>&, TAdaptador& APlaca) { APlaca.IPs.clear(); }, ueFalha,
+         QStringLiteral("A placa não recebeu um IP válido"), 2, 1, QStringLiteral("Voltar para IP automático"),
+         QStringLiteral("Revisar configuração")},
+        {"desconectada", [](NiceMock<TSondasFalsas>&, TAdaptador& APlaca) { APlaca.Conectado = false; }, ueFalha,
+         QStringLiteral("A placa de rede está desconectada"), 6, 0, QStringLiteral("Testar de novo"), {}},
+        {"roteador", [&](NiceMock<TSondasFalsas>& ASondas, TAdaptador&) { semEco(ASondas, Gateway); }, ueFalha,
+         QStringLiteral("O computador não alcança o roteador"), 1, 2, QStringLiteral("Revisar configuração"),
+         QStringLiteral("Voltar para IP automático")},
+        {"internet",
+         [&](NiceMock<TSondasFalsas>& ASondas, TAdaptador&) {
+             semEco(ASondas, QStringLiteral("8.8.8.8"));
+             semEco(ASondas, QStringLiteral("1.1.1.1"));
+             ON_CALL(ASondas, TestarHttp()).WillByDefault(Return(TResultadoTempo{false, -1}));
+         },
+         ueFalha, QStringLiteral("O roteador responde, mas a internet não"), 6, 0, QStringLiteral("Testar de novo"),
+         {}},
+        {"nomes, DNS automático",
+         [](NiceMock<TSondasFalsas>& ASondas, TAdaptador&) {
+             ON_CALL(ASondas, ConsultarDns(_, _, _)).WillByDefault(Return(TResultadoTempo{false, -1}));
+             ON_CALL(ASondas, ResolverNome(_)).WillByDefault(Return(TResultadoTempo{false, -1}));
+         },
+         ueAviso, QStringLiteral("A internet funciona, mas os sites não abrem pelo nome"), 3, 5,
+         QStringLiteral("Trocar DNS"), QStringLiteral("Usar Cloudflare (1.1.1.1)")},
+        {"nomes, DNS à mão",
+         [](NiceMock<TSondasFalsas>& ASondas, TAdaptador& APlaca) {
+             APlaca.DnsManual = true;
+             ON_CALL(ASondas, ConsultarDns(_, _, _)).WillByDefault(Return(TResultadoTempo{false, -1}));
+             ON_CALL(ASondas, ResolverNome(_)).WillByDefault(Return(TResultadoTempo{false, -1}));
+         },
+         ueAviso, QStringLiteral("A internet funciona, mas os sites não abrem pelo nome"), 3, 4,
+         QStringLiteral("Trocar DNS"), QStringLiteral("Usar DNS automático")},
+    };
+    for (const TCasoVeredito& caso : casos)
+    {
+        SCOPED_TRACE(caso.Nome);
+        RedeSaudavel();
+        TAdaptador placa = AdaptadorFalso(QStringLiteral("Cabo"), 2, QStringLiteral("192.168.0.20"));
+        caso.Preparar(*FSondas, placa);
+        DefinirPlaca(placa);
+        Abrir();
+        TestarEEsperar();
+        EXPECT_EQ(Aviso()->Estado(), caso.Estado);
+        EXPECT_EQ(Aviso()->RotuloTitulo()->Texto(), caso.Titulo);
+        EXPECT_EQ(FPagina->Acao1(), caso.Acao1);
+        EXPECT_EQ(FPagina->Acao2(), caso.Acao2);
+        EXPECT_EQ(Botao("btnAcao1")->isVisible(), !caso.Legenda1.isEmpty());
+        EXPECT_EQ(Botao("btnAcao2")->isVisible(), !caso.Legenda2.isEmpty());
+        EXPECT_EQ(Botao("btnAcao1")->Caption(), caso.Legenda1);
+        EXPECT_EQ(Botao("btnAcao2")->Caption(), caso.Legenda2);
+        EXPECT_TRUE(Botao("btnTestar")->isEnabled());
+    }
+}
+
+TEST_F(PaginaDiagnostico, DesconectadaDeixaORestoSemTeste)
+{
+    TAdaptador placa = AdaptadorFalso(QStringLiteral("Cabo"), 2, QStringLiteral("192.168.0.20"));
+    placa.Conectado = false;
+    DefinirPlaca(placa);
+    Abrir();
+    TestarEEsperar();
+    const auto& nos = Achar<TUICadeia>("cadeia")->Nos();
+    ASSERT_EQ(nos.size(), 5u);
+    EXPECT_EQ(nos[0].Estado, ueFalha);
+    EXPECT_EQ(nos[0].Tempo, QString());
+    for (std::size_t i = 1; i < nos.size(); ++i)
+    {
+        EXPECT_EQ(nos[i].Estado, ueNenhum) << i;
+        EXPECT_EQ(TUICadeia::PalavraEstado(nos[i].Estado), QStringLiteral("Não testado"));
+    }
+}
+
+TEST_F(PaginaDiagnostico, TemposNosConectores)
+{
+    Abrir();
+    TestarEEsperar();
+    const auto& nos = Achar<TUICadeia>("cadeia")->Nos();
+    EXPECT_EQ(nos[0].Tempo, QString());
+    EXPECT_EQ(nos[1].Tempo, QStringLiteral("2 ms"));
+    EXPECT_EQ(nos[1].Estado, ueOk);
+    EXPECT_EQ(nos[4].Estado, ueOk);
+
+    ON_CALL(*FSondas, EcoIPv4(Gateway, _, _)).WillByDefault(Return(Eco({}, 0, StatusTempoEsgotado)));
+    TestarEEsperar();
+    EXPECT_EQ(nos[1].Estado, ueFalha);
+    EXPECT_EQ(nos[1].Tempo, QStringLiteral("sem resposta"));
+}
+
+TEST_F(PaginaDiagnostico, SegundoCliqueNaoComecaOutroTeste)
+{
+    std::atomic<int> ecosDoRoteador = 0;
+    ON_CALL(*FSondas, EcoIPv4(Gateway, _, _)).WillByDefault(Invoke([&](const QString& AIP, uint32_t, uint8_t) {
+        ++ecosDoRoteador;
+        return Eco(AIP, 2);
+    }));
+    Abrir();
+    QTest::mouseClick(Botao("btnTestar"), Qt::LeftButton);
+    EXPECT_FALSE(Botao("btnTestar")->isEnabled());
+    QTest::mouseClick(Botao("btnTestar"), Qt::LeftButton);
+    FPagina->Testar();
+    FPagina->AoPedirDiagnostico();
+    EXPECT_EQ(Aviso()->RotuloTitulo()->Texto(), QStringLiteral("Testando a sua conexão…"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !FPagina->Testando(); }));
+    QTest::qWait(30);
+    const int porTeste = ecosDoRoteador.load();
+    ASSERT_GT(porTeste, 0);
+
+    // A second test once the first ended probes the router the same number of times again.
+    TestarEEsperar();
+    EXPECT_EQ(ecosDoRoteador.load(), 2 * porTeste);
+}
+
+TEST_F(PaginaDiagnostico, SemPlacaNaoTesta)
+{
+    DefinirPlaca(std::nullopt);
+    Abrir();
+    FPagina->Testar();
+    EXPECT_FALSE(FPagina->Testando());
+    EXPECT_TRUE(Botao("btnTestar")->isEnabled());
+    EXPECT_EQ(Achar<TUITabela>("tabelaPlaca")->Count(), 0);
+    const auto& nos = Achar<TUICadeia>("cadeia")->Nos();
+    EXPECT_EQ(nos[0].Sub, QString());
+    EXPECT_EQ(nos[1].Sub, QString());
+}
+
+TEST_F(PaginaDiagnostico, TrocaDePlacaDuranteOTeste)
+{
+    std::mutex trava;
+    std::condition_variable condicao;
+    bool solto = false;
+    ON_CALL(*FSondas, EcoIPv4(Gateway, _, _)).WillByDefault(Invoke([&](const QString& AIP, uint32_t, uint8_t) {
+        std::unique_lock espera(trava);
+        condicao.wait_for(espera, std::chrono::seconds(10), [&] { return solto; });
+        return Eco(AIP, 2);
+    }));
+    Abrir();
+    QTest::mouseClick(Botao("btnTestar"), Qt::LeftButton);
+    ASSERT_TRUE(FPagina->Testando());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Achar<TUICadeia>("cadeia")->Nos()[0].Estado == ueOk; }));
+
+    DefinirPlaca(AdaptadorFalso(QStringLiteral("Wi-Fi"), 3, QStringLiteral("10.0.0.7")));
+    FPagina->AoMudarAdaptador();
+    const auto& nos = Achar<TUICadeia>("cadeia")->Nos();
+    EXPECT_EQ(nos[0].Sub, QStringLiteral("192.168.0.20")) << "the running test's own result keeps its target";
+    EXPECT_EQ(nos[1].Sub, QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(Achar<TUITabela>("tabelaPlaca")->Linha(0)->Celulas.at(1), QStringLiteral("Wi-Fi"));
+    EXPECT_FALSE(Botao("btnTestar")->isEnabled());
+    FPagina->Testar();
+    EXPECT_TRUE(FPagina->Testando());
+
+    {
+        std::lock_guard liberar(trava);
+        solto = true;
+    }
+    condicao.notify_all();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !FPagina->Testando(); }));
+    EXPECT_TRUE(Botao("btnTestar")->isEnabled());
+    EXPECT_EQ(Aviso()->RotuloTitulo()->Texto(), QStringLiteral("Tudo funcionando"));
+}
+
+TEST_F(PaginaDiagnostico, AcoesDoAviso)
+{
+    // Router unreachable: "Revisar configuração" and "Voltar para IP automático".
+    ON_CALL(*FSondas, EcoIPv4(Gateway, _, _)).WillByDefault(Return(Eco({}, 0, StatusTempoEsgotado)));
+    Abrir();
+    TestarEEsperar();
+    QTest::mouseClick(Botao("btnAcao1"), Qt::LeftButton);
+    ASSERT_EQ(FJanela.Navegacoes.size(), 1u);
+    EXPECT_EQ(FJanela.Navegacoes.back(), pgConfigIP);
+
+    // The wizard was cancelled: nothing applied, no new test.
+    FJanela.Aplicou = false;
+    QTest::mouseClick(Botao("btnAcao2"), Qt::LeftButton);
+    ASSERT_EQ(FJanela.Aplicacoes.size(), 1u);
+    EXPECT_TRUE(FJanela.Aplicacoes.back().Config.Igual(TConfigIP::Automatica()));
+    EXPECT_FALSE(FJanela.Aplicacoes.back().ApenasDns);
+    EXPECT_TRUE(FJanela.Aplicacoes.back().NomePerfil.isEmpty());
+    EXPECT_FALSE(FPagina->Testando());
+
+    // Applied: the page tests again.
+    FJanela.Aplicou = true;
+    QTest::mouseClick(Botao("btnAcao2"), Qt::LeftButton);
+    EXPECT_EQ(FJanela.Aplicacoes.size(), 2u);
+    EXPECT_TRUE(FPagina->Testando());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !FPagina->Testando(); }));
+
+    // Names fail on a fixed address with DNS by hand: the router becomes the only DNS.
+    RedeSaudavel();
+    ON_CALL(*FSondas, ConsultarDns(_, _, _)).WillByDefault(Return(TResultadoTempo{false, -1}));
+    ON_CALL(*FSondas, ResolverNome(_)).WillByDefault(Return(TResultadoTempo{false, -1}));
+    TAdaptador fixa = AdaptadorFalso(QStringLiteral("Cabo"), 2, QStringLiteral("192.168.0.20"), true, false);
+    fixa.DnsManual = true;
+    fixa.Dns = {QStringLiteral("10.9.9.9")};
+    DefinirPlaca(fixa);
+    FPagina->AoMudarAdaptador();
+    FJanela.Aplicou = false;
+    TestarEEsperar();
+    ASSERT_EQ(FPagina->Acao2(), 4);
+    QTest::mouseClick(Botao("btnAcao2"), Qt::LeftButton);
+    ASSERT_EQ(FJanela.Aplicacoes.size(), 3u);
+    const TConfigIP& config = FJanela.Aplicacoes.back().Config;
+    EXPECT_EQ(config.Modo, miManual);
+    EXPECT_FALSE(config.DnsAutomatico);
+    EXPECT_EQ(config.Dns1, Gateway);
+    EXPECT_TRUE(config.Dns2.isEmpty());
+    EXPECT_TRUE(FJanela.Aplicacoes.back().ApenasDns);
+    QTest::mouseClick(Botao("btnAcao1"), Qt::LeftButton);
+    EXPECT_EQ(FJanela.Navegacoes.back(), pgDns);
+}
+
+// ---------------------------------------------------------------------------------------
+// Adapter details
+
+TEST_F(PaginaDiagnostico, DetalhesAtualizadosAoAbrirAAba)
+{
+    FInventario->Contadores = {1000, 20, 3, true};
+    Abrir();
+    auto* abas = Achar<TUIAbas>("abas");
+    auto* tabela = Achar<TUITabela>("tabelaPlaca");
+    ASSERT_EQ(tabela->Count(), 15);
+    EXPECT_EQ(tabela->Linha(0)->Celulas, (QStringList{QStringLiteral("Nome"), QStringLiteral("Cabo")}));
+    EXPECT_EQ(tabela->Linha(12)->Celulas.at(1), QStringLiteral("1000 B"));
+
+    // The table shows the moment of its refresh: selecting the tab reads the counters again.
+    FInventario->Contadores = {2048, 20, 5, true};
+    EXPECT_EQ(tabela->Linha(12)->Celulas.at(1), QStringLiteral("1000 B"));
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->RetanguloAba(TPaginaDiagnostico::abDetalhes).center());
+    EXPECT_EQ(abas->Indice(), TPaginaDiagnostico::abDetalhes);
+    EXPECT_TRUE(Achar<QWidget>("abaDetalhes")->isVisible());
+    EXPECT_FALSE(Achar<QWidget>("abaVelocidade")->isVisible());
+    EXPECT_EQ(tabela->Linha(12)->Celulas.at(1), QStringLiteral("2 KB"));
+    EXPECT_EQ(tabela->Linha(14)->Celulas.at(1), QStringLiteral("5"));
+
+    // Counters that cannot be read leave their rows out.
+    FInventario->Contadores = {};
+    FPagina->AoMudarAdaptador();
+    EXPECT_EQ(tabela->Count(), 12);
+}
+
+TEST_F(PaginaDiagnostico, AbasPendentesDizemQueNaoEstaoProntas)
+{
+    Abrir();
+    auto* abas = Achar<TUIAbas>("abas");
+    for (const int aba : {TPaginaDiagnostico::abPing, TPaginaDiagnostico::abRota})
+    {
+        QTest::mouseClick(abas, Qt::LeftButton, {}, abas->RetanguloAba(aba).center());
+        EXPECT_EQ(abas->Indice(), aba);
+        const char* nome = aba == TPaginaDiagnostico::abPing ? "abaPing" : "abaRota";
+        auto* painel = Achar<QWidget>(nome);
+        EXPECT_TRUE(painel->isVisible());
+        EXPECT_EQ(painel->findChild<TUIRotulo*>(QStringLiteral("lblPendente"))->Texto(),
+                  QStringLiteral("Esta ferramenta ainda não está pronta"));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The speed test
+
+TEST_F(PaginaDiagnostico, VelocidadePorFasesESalvaNoHistorico)
+{
+    FMedidor->Passos = {{QStringLiteral("latencia"), 0},
+                        {QStringLiteral("download"), 0},
+                        {QStringLiteral("download"), 42.46},
+                        {QStringLiteral("upload"), 7.5}};
+    FMedidor->Resultado = {100.04, 9.96, 23, true, {}};
+    Abrir();
+    Achar<TUIAbas>("abas")->DefinirIndice(TPaginaDiagnostico::abDetalhes);
+    FPagina->MedirVelocidade();
+    EXPECT_EQ(Achar<TUIAbas>("abas")->Indice(), TPaginaDiagnostico::abVelocidade);
+    EXPECT_TRUE(FPagina->MedindoVelocidade());
+    EXPECT_EQ(Botao("btnVelocidade")->Caption(), QStringLiteral("Parar"));
+    EXPECT_EQ(Texto("lblVelStatus"), QStringLiteral("Medindo a latência…"));
+    for (const char* figura : {"lblDownload", "lblUpload", "lblLatencia"})
+        EXPECT_EQ(Texto(figura), QStringLiteral("…"));
+    // Asking again while it runs starts nothing.
+    FPagina->MedirVelocidade();
+    FPagina->AoPedirVelocidade();
+
+    FMedidor->Soltar(2); // the latency phase changes nothing
+    EsperarStatus(QStringLiteral("Medindo o download…"));
+    EXPECT_EQ(Texto("lblDownload"), QStringLiteral("…"));
+    FMedidor->Soltar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Texto("lblDownload") == QStringLiteral("42.5"); }));
+    FMedidor->Soltar();
+    EsperarStatus(QStringLiteral("Medindo o upload…"));
+    FMedidor->Soltar();
+    EsperarStatus(QStringLiteral("Medido às 10:30"));
+
+    EXPECT_FALSE(FPagina->MedindoVelocidade());
+    EXPECT_EQ(FMedidor->Chamadas.load(), 1);
+    EXPECT_EQ(Texto("lblDownload"), QStringLiteral("100.0"));
+    EXPECT_EQ(Texto("lblUpload"), QStringLiteral("10.0"));
+    EXPECT_EQ(Texto("lblLatencia"), QStringLiteral("23"));
+    EXPECT_EQ(Botao("btnVelocidade")->Caption(), QStringLiteral("Medir de novo"));
+    EXPECT_EQ(Texto("lblDaPara"), QStringLiteral("✓ Vídeos em 4K e chamadas de vídeo\n✓ Jogos online (latência "
+                                                 "baixa)\n✓ Enviar arquivos e transmitir vídeo"));
+    const auto testes = FContexto->Velocidades->Listar();
+    ASSERT_EQ(testes.size(), 1u);
+    EXPECT_EQ(testes[0].Placa, QStringLiteral("Cabo"));
+    EXPECT_DOUBLE_EQ(testes[0].DownloadMbps, 100.04);
+    EXPECT_EQ(testes[0].LatenciaMs, 23);
+    EXPECT_EQ(Botao("btnHistorico")->Caption(), QStringLiteral("Ver histórico (1)"));
+    EXPECT_EQ(Texto("lblMediaVel"),
+              QStringLiteral("Média de 1 teste(s): 100.0 Mbps de download · 10.0 Mbps de upload · 23 ms"));
+}
+
+TEST_F(PaginaDiagnostico, PararDuranteAMedicao)
+{
+    FMedidor->Passos = {{QStringLiteral("latencia"), 0}, {QStringLiteral("download"), 30}, {QStringLiteral("upload"), 5}};
+    FMedidor->Parcial = {30, 0, 12, false, {}};
+    Abrir();
+    QTest::mouseClick(Botao("btnVelocidade"), Qt::LeftButton);
+    FMedidor->Soltar(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Texto("lblDownload") == QStringLiteral("30.0"); }));
+
+    QTest::mouseClick(Botao("btnVelocidade"), Qt::LeftButton);
+    EXPECT_EQ(Texto("lblVelStatus"), QStringLiteral("Parando…"));
+    EsperarStatus(QStringLiteral("Medição interrompida."));
+    EXPECT_EQ(Texto("lblDownload"), QStringLiteral("30.0"));
+    EXPECT_EQ(Texto("lblUpload"), Traco);
+    EXPECT_EQ(Texto("lblLatencia"), QStringLiteral("12"));
+    EXPECT_EQ(Botao("btnVelocidade")->Caption(), QStringLiteral("Medir de novo"));
+    EXPECT_TRUE(FContexto->Velocidades->Listar().empty());
+    EXPECT_EQ(Botao("btnHistorico")->Caption(), QStringLiteral("Ver histórico"));
+    EXPECT_EQ(Texto("lblMediaVel"), QString());
+}
+
+TEST_F(PaginaDiagnostico, TesteQueFalhaNaoSalvaNada)
+{
+    FMedidor->Resultado = {0, 0, 0, false, QStringLiteral("Could not resolve host")};
+    Abrir();
+    QTest::mouseClick(Botao("btnVelocidade"), Qt::LeftButton);
+    FMedidor->SoltarTudo();
+    EsperarStatus(QStringLiteral("Não foi possível falar com o servidor de teste."));
+    for (const char* figura : {"lblDownload", "lblUpload", "lblLatencia"})
+        EXPECT_EQ(Texto(figura), Traco) << figura;
+    EXPECT_TRUE(FContexto->Velocidades->Listar().empty());
+    EXPECT_EQ(Texto("lblDaPara"), QStringLiteral("Meça a velocidade para saber o que a sua conexão aguenta."));
+}
+
+TEST_F(PaginaDiagnostico, PaginaDestruidaParaOTeste)
+{
+    FMedidor->Passos = {{QStringLiteral("latencia"), 0}};
+    Abrir();
+    QTest::mouseClick(Botao("btnVelocidade"), Qt::LeftButton);
+    FPagina.reset();
+    // The test sees the stop and returns; its late result reaches nobody.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FMedidor->Chamadas.load() == 1; }));
+    QTest::qWait(30);
+    EXPECT_TRUE(FContexto->Velocidades->Listar().empty());
+}
+
+// ---------------------------------------------------------------------------------------
+// The speed history window
+
+class HistoricoVelocidade : public PaginaDiagnostico
+{
+protected:
+    void Salvar(int AQuantos, double ADownload = 0)
+    {
+        for (int i = 0; i < AQuantos; ++i)
+        {
+            TTesteVelocidade teste;
+            teste.DataHora = QDateTime(QDate(2024, 5, 1), QTime(8, 0)).addSecs(3600LL * i);
+            teste.Placa = QStringLiteral("Cabo");
+            teste.DownloadMbps = ADownload > 0 ? ADownload : 10 + i;
+            teste.UploadMbps = ADownload > 0 ? ADownload / 2 : 1 + i / 10.0;
+            teste.LatenciaMs = 20 + i;
+            FContexto->Velocidades->Salvar(teste);
+        }
+    }
+
+    TFHistoricoVelocidade* AbrirJanela()
+    {
+        FJanelaHistorico = std::make_unique<TFHistoricoVelocidade>(nullptr, *FContexto);
+        FJanelaHistorico->Carregar();
+        FJanelaHistorico->show();
+        return FJanelaHistorico.get();
+    }
+
+    template <typename T>
+    T* NaJanela(const char* ANome)
+    {
+        T* controle = FJanelaHistorico->findChild<T*>(QLatin1String(ANome));
+        EXPECT_NE(controle, nullptr) << ANome;
+        return controle;
+    }
+
+    std::unique_ptr<TFHistoricoVelocidade> FJanelaHistorico;
+};
+
+TEST_F(HistoricoVelocidade, Vazio)
+{
+    AbrirJanela();
+    EXPECT_EQ(NaJanela<TUIRotulo>("lblSub")->Texto(),
+              QStringLiteral("Nenhum teste salvo ainda. Meça a velocidade na tela de Diagnóstico."));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(NaJanela<TUIRotulo>(QStringLiteral("valorCard%1").arg(i).toLatin1().constData())->Texto(), Traco);
+    EXPECT_TRUE(NaJanela<TUIGraficoVelocidade>("grafico")->Desenhados().empty());
+    EXPECT_EQ(NaJanela<TUIGraficoVelocidade>("grafico")->TextoMaximo(), QString());
+    EXPECT_EQ(NaJanela<TUITabela>("tabela")->Count(), 0);
+    EXPECT_FALSE(NaJanela<TUIBotao>("btnLimpar")->isEnabled());
+    EXPECT_FALSE(NaJanela<TUIBotao>("btnExportar")->isEnabled());
+}
+
+TEST_F(HistoricoVelocidade, TrintaEUmTestes)
+{
+    Salvar(31);
+    AbrirJanela();
+    EXPECT_EQ(NaJanela<TUIRotulo>("lblSub")->Texto(), QStringLiteral("31 teste(s) salvo(s) neste computador."));
+    EXPECT_EQ(NaJanela<TUIRotulo>("valorCard0")->Texto(), QStringLiteral("25.0 Mbps"));
+    EXPECT_EQ(NaJanela<TUIRotulo>("valorCard2")->Texto(), QStringLiteral("35 ms"));
+    EXPECT_EQ(NaJanela<TUIRotulo>("valorCard3")->Texto(), QStringLiteral("40.0 Mbps"));
+    const auto desenhados = NaJanela<TUIGraficoVelocidade>("grafico")->Desenhados();
+    ASSERT_EQ(desenhados.size(), 30u);
+    // The oldest of the 30 newest (the second test saved) on the left, the newest on the right.
+    EXPECT_DOUBLE_EQ(desenhados.front().DownloadMbps, 11);
+    EXPECT_DOUBLE_EQ(desenhados.back().DownloadMbps, 40);
+    EXPECT_EQ(NaJanela<TUIGraficoVelocidade>("grafico")->TextoMaximo(), QStringLiteral("máx. 40.0 Mbps"));
+    auto* tabela = NaJanela<TUITabela>("tabela");
+    ASSERT_EQ(tabela->Count(), 31);
+    EXPECT_EQ(tabela->Linha(0)->Celulas,
+              (QStringList{QStringLiteral("02/05/2024 14:00"), QStringLiteral("Cabo"), QStringLiteral("40.0 Mbps"),
+                           QStringLiteral("4.0 Mbps"), QStringLiteral("50 ms")}));
+    EXPECT_EQ(tabela->Linha(30)->Celulas.at(0), QStringLiteral("01/05/2024 08:00"));
+    EXPECT_TRUE(NaJanela<TUIBotao>("btnExportar")->isEnabled());
+}
+
+TEST_F(HistoricoVelocidade, EscalaMinimaDeUmMbps)
+{
+    Salvar(3, 0.4);
+    AbrirJanela();
+    auto* grafico = NaJanela<TUIGraficoVelocidade>("grafico");
+    EXPECT_DOUBLE_EQ(grafico->Escala(), 1.0);
+    EXPECT_EQ(grafico->TextoMaximo(), QStringLiteral("máx. 1.0 Mbps"));
+    EXPECT_EQ(NaJanela<TUIRotulo>("valorCard3")->Texto(), QStringLiteral("0.4 Mbps"));
+}
+
+TEST_F(HistoricoVelocidade, LimparRespondendoNaoNaoMudaNada)
+{
+    Salvar(31);
+    TFHistoricoVelocidade* janela = AbrirJanela();
+    QString pergunta;
+    ResponderMensagem("botaoNao", &pergunta);
+    QTest::mouseClick(NaJanela<TUIBotao>("btnLimpar"), Qt::LeftButton);
+    EXPECT_EQ(pergunta, QStringLiteral("Apagar todo o histórico de testes de velocidade?"));
+    EXPECT_FALSE(janela->Mudou());
+    EXPECT_EQ(FContexto->Velocidades->Listar().size(), 31u);
+    EXPECT_EQ(NaJanela<TUITabela>("tabela")->Count(), 31);
+
+    ResponderMensagem("botaoSim");
+    QTest::mouseClick(NaJanela<TUIBotao>("btnLimpar"), Qt::LeftButton);
+    EXPECT_TRUE(janela->Mudou());
+    EXPECT_TRUE(FContexto->Velocidades->Listar().empty());
+    EXPECT_EQ(NaJanela<TUITabela>("tabela")->Count(), 0);
+    // Nothing is left to export.
+    EXPECT_FALSE(NaJanela<TUIBotao>("btnExportar")->isEnabled());
+    EXPECT_FALSE(NaJanela<TUIBotao>("btnLimpar")->isEnabled());
+}
+
+TEST_F(HistoricoVelocidade, MostrarDizSeLimpou)
+{
+    Salvar(2);
+    // Closed without clearing.
+    QTimer::singleShot(50, [] {
+        if (auto* janela = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            janela->reject();
+    });
+    EXPECT_FALSE(TFHistoricoVelocidade::Mostrar(nullptr, *FContexto));
+    EXPECT_EQ(FContexto->Velocidades->Listar().size(), 2u);
+}
+
+} // namespace
