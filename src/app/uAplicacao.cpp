@@ -283,10 +283,48 @@ TFalhaAplicar DescreverFalha(const TResultadoAplicar& AResultado)
                 Traduzir(QStringLiteral("A permissão de administrador não foi concedida.")),
                 Traduzir(QStringLiteral("Para mudar o IP o sistema precisa da sua autorização. Clique em Tentar de "
                                         "novo e digite a senha de administrador."))};
+    static_assert(PrazoDoRoteiroMs == 2 * 60 * 1000, "the texts say 2 minutes");
+    // The elevated copy's own outcomes, each with what it means for the adapter.
+    const auto comDetalhe = [&AResultado](const QString& ATexto) {
+        return AResultado.Mensagem.isEmpty() ? ATexto : ATexto + QLatin1Char('\n') + AResultado.Mensagem;
+    };
+    switch (AResultado.Codigo)
+    {
+    case CodigoRoteiroAusente:
+        return {Traduzir(QStringLiteral("Nada foi alterado")), ueFalha,
+                Traduzir(QStringLiteral("O pedido de mudança não chegou ao sistema.")),
+                Traduzir(QStringLiteral("Nenhum comando foi executado. Tente de novo."))};
+    case CodigoRoteiroRecusado:
+        return {Traduzir(QStringLiteral("Nada foi alterado")), ueFalha,
+                Traduzir(QStringLiteral("O sistema recusou o pedido inteiro.")),
+                comDetalhe(Traduzir(QStringLiteral("O pedido chegou incompleto ou com um comando que o app não faz, "
+                                                   "então nenhum comando foi executado. Tente de novo.")))};
+    case CodigoPrazoEsgotado:
+        return {Traduzir(QStringLiteral("Não foi possível aplicar")), ueFalha,
+                Traduzir(QStringLiteral("A mudança passou do tempo limite.")),
+                comDetalhe(Traduzir(QStringLiteral("O sistema parou a mudança depois de 2 minutos e parte dela pode "
+                                                   "ter sido feita. Confira a placa de rede e tente de novo.")))};
+    case CodigoResultadoPerdido:
+        return {Traduzir(QStringLiteral("Não foi possível aplicar")), ueFalha,
+                Traduzir(QStringLiteral("Não deu para saber se a mudança foi feita.")),
+                Traduzir(QStringLiteral("O sistema não devolveu o resultado da mudança. Confira a placa de rede e "
+                                        "tente de novo."))};
+    default:
+        break;
+    }
     return {Traduzir(QStringLiteral("Não foi possível aplicar")), ueFalha, Textos().ErroAoAtualizarIP,
             AResultado.Mensagem.isEmpty()
                 ? Traduzir(QStringLiteral("O sistema recusou a configuração. Confira os endereços e tente de novo."))
                 : AResultado.Mensagem};
+}
+
+TFalhaAplicar DescreverEsperaInterrompida()
+{
+    static_assert(PrazoDoRoteiroMs == 2 * 60 * 1000, "the texts say 2 minutes");
+    return {Traduzir(QStringLiteral("O app parou de esperar")), ueAviso,
+            Traduzir(QStringLiteral("O sistema ainda não respondeu.")),
+            Traduzir(QStringLiteral("Se a senha já foi digitada, a mudança ainda pode terminar sozinha em até 2 "
+                                    "minutos. Confira a placa de rede antes de tentar de novo."))};
 }
 
 TOperacaoAplicar OperacaoAplicarPadrao()

@@ -130,6 +130,9 @@ struct TFalhaAplicar
 };
 
 TFalhaAplicar DescreverFalha(const TResultadoAplicar& AResultado);
+/// The user stopped waiting for the system's answer: the elevated copy may still finish
+/// within its deadline.
+TFalhaAplicar DescreverEsperaInterrompida();
 
 /// The apply operation as the wizard calls it (AplicarConfiguracao by default; fakes in tests).
 using TOperacaoAplicar = std::function<TResultadoAplicar(const QString& ANome, const TConfigIP& ANova, bool AApenasDns)>;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -11,8 +12,10 @@
 #include "network/uComandos.h"
 #include "network/uRede.h"
 
-// Running work as root and applying a configuration through it, over the script and
-// result files of network/uAplicar.h.
+class QIODevice;
+
+// Running work as root and applying a configuration through it, over the channel that
+// network/uAplicar.h describes.
 
 /// The outcome of AplicarConfiguracao.
 struct TResultadoAplicar
@@ -22,11 +25,14 @@ struct TResultadoAplicar
     bool Cancelado = false;
     /// The output of the commands that failed, or the system's error text; may be empty.
     QString Mensagem;
+    /// The elevated copy's exit code; CodigoFalha when it never ran.
+    int Codigo = CodigoFalha;
 };
 
 /// The function the elevated copy runs: it takes the arguments after the program name, the
-/// elevation switch left out, and returns the exit code.
-using TTratadorElevado = std::function<int(const QStringList& AArgumentos)>;
+/// elevation switch left out, reads what the program sent from AEntrada, writes its answer
+/// to ASaida and returns the exit code.
+using TTratadorElevado = std::function<int(const QStringList& AArgumentos, QIODevice& AEntrada, QIODevice& ASaida)>;
 /// Set once at start-up, before HandleElevatedLaunch and before any worker runs.
 extern TTratadorElevado OnElevateProc;
 
@@ -37,6 +43,8 @@ struct TLancamento
     int Codigo = CodigoFalha;
     /// The system's text when it did not start; what the launcher itself said otherwise.
     QString Erro;
+    /// What the copy wrote to its standard output, at most TamanhoMaximoRoteiro bytes.
+    QByteArray Saida;
 };
 
 /// @brief Runs this program with administrator rights; the platform layer implements it.
@@ -45,9 +53,10 @@ class IElevacao
 public:
     virtual ~IElevacao() = default;
     virtual bool ProcessoElevado() = 0;
-    /// Starts this program's own executable as root with AArgumentos (no shell) and waits
-    /// for it without limit: the user may take long at the prompt.
-    virtual TLancamento Lancar(const QStringList& AArgumentos) = 0;
+    /// Starts this program's own executable as root with AArgumentos (no shell), writes
+    /// AEntrada to its standard input and closes it, and waits for it without limit: the
+    /// user may take long at the prompt.
+    virtual TLancamento Lancar(const QStringList& AArgumentos, const QByteArray& AEntrada) = 0;
 };
 
 /// @brief Tells how the system manages an adapter; the platform layer implements it.
@@ -69,12 +78,14 @@ struct TExecucaoElevada
     bool Cancelado = false;
     /// Why the copy could not run; empty when it ran.
     QString Erro;
+    /// What the handler wrote for the program.
+    QByteArray Saida;
 };
 
-/// Runs OnElevateProc with AArgumentos as root: in this process when already elevated,
-/// otherwise in a new copy started through the installed IElevacao, each argument passed
-/// on as it is.
-TExecucaoElevada RunElevated(const QStringList& AArgumentos);
+/// Runs OnElevateProc with AArgumentos as root, AEntrada as what it reads: in this process
+/// when already elevated, otherwise in a new copy started through the installed IElevacao,
+/// each argument passed on as it is.
+TExecucaoElevada RunElevated(const QStringList& AArgumentos, const QByteArray& AEntrada = {});
 
 /// Applies ANova to the adapter named ANome (only its DNS servers with AApenasDns) and
 /// blocks until the elevated copy has ended: never call it on the user-interface thread.

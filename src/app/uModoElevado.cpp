@@ -1,11 +1,68 @@
 #include "app/uModoElevado.h"
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "network/uRede.h"
+
+namespace
+{
+bool SeloValido(const QString& ATexto)
+{
+    static const QRegularExpression padrao(QStringLiteral("^[0-9a-f]{64}$"));
+    return padrao.match(ATexto).hasMatch();
+}
+
+int Responder(QIODevice& ASaida, const QString& AEstado, const QStringList& ATextos, int ACodigo)
+{
+    const QByteArray mensagem = MensagemDoResultado(AEstado, ATextos);
+    const bool escrito = ASaida.write(mensagem) == mensagem.size();
+    // A refusal ran nothing whether or not it could say so; anything else needs its result.
+    if (ACodigo == CodigoRoteiroRecusado || ACodigo == CodigoRoteiroAusente)
+        return ACodigo;
+    return escrito ? ACodigo : CodigoResultadoPerdido;
+}
+
+// The words of each line, or why the whole script is refused.
+struct TLinhaAprovada
+{
+    QStringList Palavras;
+    bool Opcional = false;
+};
+
+QString Recusar(const QStringList& ALinhas, const TAmbienteRoteiro& AAmbiente, std::vector<TLinhaAprovada>& AAprovadas)
+{
+    for (qsizetype i = 0; i < ALinhas.size(); ++i)
+    {
+        TLinhaAprovada aprovada;
+        QString linha = ALinhas[i];
+        aprovada.Opcional = linha.startsWith(QLatin1Char('?'));
+        if (aprovada.Opcional)
+            linha.remove(0, 1);
+        QString interface;
+        const auto palavras = InterpretarComando(linha, &interface);
+        if (!palavras)
+            return QStringLiteral("linha %1: comando não permitido").arg(i + 1);
+        if (!interface.isEmpty() && !AAmbiente.AdaptadorListado(interface))
+            return QStringLiteral("linha %1: %2 não é uma placa de rede listada").arg(i + 1).arg(interface);
+        aprovada.Palavras = *palavras;
+        AAprovadas.push_back(aprovada);
+    }
+    return {};
+}
+} // namespace
 
 bool EhChaveElevacao(const QString& AArgumento)
 {
@@ -14,7 +71,7 @@ bool EhChaveElevacao(const QString& AArgumento)
     return AArgumento.mid(1).compare(QLatin1String(ElevationSwitch), Qt::CaseInsensitive) == 0;
 }
 
-int CodigoDoModoElevado(const QStringList& AArgumentos)
+int CodigoDoModoElevado(const QStringList& AArgumentos, QIODevice& AEntrada, QIODevice& ASaida)
 {
     if (!IsProcessElevated())
         return CodigoSemElevacao;
@@ -26,7 +83,7 @@ int CodigoDoModoElevado(const QStringList& AArgumentos)
     int codigo = CodigoFalha;
     try
     {
-        codigo = OnElevateProc(argumentos);
+        codigo = OnElevateProc(argumentos, AEntrada, ASaida);
     }
     catch (const TAbortado&)
     {
@@ -42,6 +99,12 @@ int CodigoDoModoElevado(const QStringList& AArgumentos)
     return codigo;
 }
 
+bool CanalDeVolta(int ADescritor)
+{
+    struct stat info{};
+    return ::fstat(ADescritor, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+}
+
 void HandleElevatedLaunch(int argc, char** argv)
 {
     QStringList argumentos;
@@ -49,53 +112,80 @@ void HandleElevatedLaunch(int argc, char** argv)
         argumentos << QString::fromLocal8Bit(argv[i]);
     if (std::none_of(argumentos.cbegin(), argumentos.cend(), EhChaveElevacao))
         return;
+    // A program that stopped reading makes a write fail instead of killing the copy, which
+    // then says so with its exit code.
+    std::signal(SIGPIPE, SIG_IGN);
     // The commands run through QProcess, which wants an application object; a core one
     // needs no display.
     std::unique_ptr<QCoreApplication> aplicacao;
     if (!QCoreApplication::instance())
         aplicacao = std::make_unique<QCoreApplication>(argc, argv);
-    const int codigo = CodigoDoModoElevado(argumentos);
+    int codigo = CodigoResultadoPerdido;
+    if (CanalDeVolta(STDOUT_FILENO))
+    {
+        // Unbuffered: the copy reads its input no further than the message asks.
+        QFile entrada;
+        QFile saida;
+        entrada.open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
+        saida.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
+        codigo = CodigoDoModoElevado(argumentos, entrada, saida);
+    }
     std::fflush(nullptr);
     std::_Exit(codigo);
 }
 
-int ExecutarRoteiro(const QString& ARoteiro, const TExecutor& AExecutar)
+bool TAmbienteRoteiro::InterfaceListada(const QString& AInterface)
 {
-    TRoteiroSeguro roteiro(ARoteiro);
-    if (roteiro.Estado() == TRoteiroSeguro::erAusente)
-        return CodigoRoteiroAusente;
-    if (roteiro.Estado() != TRoteiroSeguro::erLido)
-        return CodigoFalha;
+    const TListaAdaptadores adaptadores = ListarAdaptadores();
+    return std::any_of(adaptadores.cbegin(), adaptadores.cend(),
+                       [&AInterface](const TAdaptador& AAdaptador) { return AAdaptador.Guid == AInterface; });
+}
+
+qint64 TAmbienteRoteiro::RelogioMonotonicoMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int ExecutarRoteiro(QIODevice& AEntrada, QIODevice& ASaida, const QString& ASelo, const TAmbienteRoteiro& AAmbiente)
+{
+    const qint64 prazo = AAmbiente.AgoraMs() + PrazoDoRoteiroMs;
+    const TRoteiroRecebido roteiro = LerRoteiro(AEntrada, ASelo);
+    if (roteiro.Codigo != CodigoSucesso)
+        return Responder(ASaida, QLatin1String(ResultadoRecusado), {roteiro.Motivo}, roteiro.Codigo);
+    std::vector<TLinhaAprovada> aprovadas;
+    if (const QString motivo = Recusar(roteiro.Linhas, AAmbiente, aprovadas); !motivo.isEmpty())
+        return Responder(ASaida, QLatin1String(ResultadoRecusado), {motivo}, CodigoRoteiroRecusado);
 
     bool todosOk = true;
     QStringList falhas;
-    for (const QString& original : roteiro.Linhas())
+    for (const TLinhaAprovada& linha : aprovadas)
     {
-        QString linha = original.trimmed();
-        if (linha.isEmpty())
-            continue;
-        const bool opcional = linha.startsWith(QLatin1Char('?'));
-        if (opcional)
-            linha.remove(0, 1);
-        // A line off the allow-list is skipped without a trace.
-        const auto palavras = InterpretarComando(linha);
-        if (!palavras)
-            continue;
+        const qint64 resta = prazo - AAmbiente.AgoraMs();
+        if (resta <= 0)
+        {
+            falhas << QStringLiteral("tempo limite de %1 s esgotado em: %2")
+                          .arg(PrazoDoRoteiroMs / 1000)
+                          .arg(linha.Palavras.join(QLatin1Char(' ')));
+            return Responder(ASaida, QLatin1String(ResultadoPrazo), falhas, CodigoPrazoEsgotado);
+        }
         QString saida;
-        if (AExecutar(*palavras, saida) != 0 && !opcional)
+        const int limite = static_cast<int>(std::min<qint64>(resta, LimiteComandoMs));
+        if (AAmbiente.Executar(linha.Palavras, limite, saida) != 0 && !linha.Opcional)
         {
             todosOk = false;
             falhas << saida;
         }
     }
-    falhas.prepend(todosOk ? QStringLiteral("OK") : QStringLiteral("ERRO"));
-    roteiro.EscreverResultado(falhas);
-    return todosOk ? CodigoSucesso : CodigoFalha;
+    return todosOk ? Responder(ASaida, QLatin1String(ResultadoOK), {}, CodigoSucesso)
+                   : Responder(ASaida, QLatin1String(ResultadoErro), falhas, CodigoFalha);
 }
 
-TTratadorElevado TratadorDoRoteiro(const TExecutor& AExecutar)
+TTratadorElevado TratadorDoRoteiro(const TAmbienteRoteiro& AAmbiente)
 {
-    return [AExecutar](const QStringList& AArgumentos) {
-        return AArgumentos.size() == 1 ? ExecutarRoteiro(AArgumentos.first(), AExecutar) : CodigoFalha;
+    return [AAmbiente](const QStringList& AArgumentos, QIODevice& AEntrada, QIODevice& ASaida) {
+        if (AArgumentos.size() != 1 || !SeloValido(AArgumentos.first()))
+            return CodigoFalha;
+        return ExecutarRoteiro(AEntrada, ASaida, AArgumentos.first(), AAmbiente);
     };
 }

@@ -329,7 +329,8 @@ void TFAplicar::MostrarFase(TFaseAplicar AFase)
         FPassos->DefinirAtual(1);
         DefinirTitulos(Traduzir(QStringLiteral("Aplicando…")), {});
         FLblProgresso->DefinirTexto(TextosPermissao(IsProcessElevated()).Aplicando);
-        FBtnSecundario->hide();
+        // The prompt and the system's answer may take long: the user can always stop waiting.
+        FBtnSecundario->DefinirCaption(Traduzir(QStringLiteral("Parar de esperar")));
         FBtnPrincipal->DefinirCaption(Traduzir(QStringLiteral("Aguarde")));
         break;
     case faVerificando:
@@ -416,10 +417,22 @@ void TFAplicar::AoAplicar(const TResultadoAplicar& AResultado)
 
 void TFAplicar::MostrarFalha(const TResultadoAplicar& AResultado)
 {
+    MostrarAviso(DescreverFalha(AResultado));
+}
+
+void TFAplicar::PararDeEsperar()
+{
+    // The answer that may still come belongs to a wait the user gave up: it is dropped.
+    FToken->Cancelar();
+    FToken = NovoCancelamento();
+    MostrarAviso(DescreverEsperaInterrompida());
+}
+
+void TFAplicar::MostrarAviso(const TFalhaAplicar& AFalha)
+{
     MostrarFase(faErro);
-    const TFalhaAplicar falha = DescreverFalha(AResultado);
-    DefinirTitulos(falha.Titulo, {});
-    FAvisoErro->Definir(falha.Estado, falha.TituloAviso, falha.TextoAviso);
+    DefinirTitulos(AFalha.Titulo, {});
+    FAvisoErro->Definir(AFalha.Estado, AFalha.TituloAviso, AFalha.TextoAviso);
     // A long message from the system makes the box taller rather than cut it off.
     const int largura = FAvisoErro->width();
     FAvisoErro->resize(largura, std::max(Escalar(this, AlturaAvisoErro), FAvisoErro->heightForWidth(largura)));
@@ -555,6 +568,8 @@ void TFAplicar::AoClicarSecundario()
         FContexto.Navegar(pgDns);
         break;
     case faAplicando:
+        PararDeEsperar();
+        break;
     case faVerificando:
         break;
     }

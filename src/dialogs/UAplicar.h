@@ -95,6 +95,9 @@ private:
     void MostrarResultados();
     void MostrarConclusao();
     void MostrarFalha(const TResultadoAplicar& AResultado);
+    void MostrarAviso(const TFalhaAplicar& AFalha);
+    /// Stops waiting for the elevated copy; what it answers later is dropped.
+    void PararDeEsperar();
     void Desfazer();
 
     void AoClicarPrincipal();

@@ -1,157 +1,125 @@
 #include "network/uAplicar.h"
 
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <QDir>
-#include <QFile>
-#include <QRegularExpression>
+#include <QCryptographicHash>
+#include <QIODevice>
 
 namespace
 {
-QByteArray Caminho(const QString& ATexto)
+const QByteArray Cabecalho = QByteArrayLiteral("TALVANE-ROTEIRO 1");
+const QByteArray Fim = QByteArrayLiteral("FIM");
+const QByteArray PrefixoTexto = QByteArrayLiteral("| ");
+
+bool AsciiImprimivel(const QByteArray& ALinha)
 {
-    return QFile::encodeName(ATexto);
+    for (const char c : ALinha)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+            return false;
+    return true;
 }
 
-// The folder is this user's alone: created if missing, refused when it is a link or
-// someone else's, narrowed to 0700 when it was wider.
-bool PastaPrivada(const QString& APasta)
+TRoteiroRecebido Recusado(const QString& AMotivo)
 {
-    ::mkdir(Caminho(APasta).constData(), 0700);
-    const int fd = ::open(Caminho(APasta).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info{};
-    bool privada = ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid();
-    if (privada && (info.st_mode & 077) != 0)
-        privada = ::fchmod(fd, 0700) == 0;
-    ::close(fd);
-    return privada;
+    TRoteiroRecebido recebido;
+    recebido.Codigo = CodigoRoteiroRecusado;
+    recebido.Motivo = AMotivo;
+    return recebido;
 }
 
-// pkexec's PKEXEC_UID when it started us, else the real user.
-bool UsuarioQuePediu(unsigned& AUsuario)
+// One line's text without the bytes a result line cannot hold.
+QByteArray TextoLimpo(const QString& ATexto)
 {
-    const QByteArray texto = qgetenv("PKEXEC_UID");
-    if (texto.isEmpty())
-    {
-        AUsuario = ::getuid();
-        return true;
-    }
-    bool ok = false;
-    const uint valor = texto.toUInt(&ok);
-    ok = ok && texto.front() != '+' && texto.front() != '-';
-    AUsuario = valor;
-    return ok;
-}
-
-const QRegularExpression& NomeDeRoteiro()
-{
-    static const QRegularExpression padrao(QStringLiteral("^aplicar_-?[0-9]{1,10}_-?[0-9]{1,10}\\.txt$"));
-    return padrao;
+    QByteArray limpo = ATexto.toUtf8();
+    limpo.removeIf([](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+    return limpo;
 }
 } // namespace
 
-QString PastaDeTrabalho()
+QByteArray MensagemDoRoteiro(const QStringList& ALinhas)
 {
-    QStringList bases;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.startsWith(QLatin1Char('/')))
-        bases << runtime;
-    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (!cache.startsWith(QLatin1Char('/')))
-    {
-        const QString casa = qEnvironmentVariable("HOME");
-        cache = casa.startsWith(QLatin1Char('/')) ? casa + QStringLiteral("/.cache") : QString();
-    }
-    if (!cache.isEmpty())
-        bases << cache;
-    for (const QString& base : bases)
-    {
-        QDir().mkpath(base);
-        const QString pasta = base + QStringLiteral("/talvane");
-        if (PastaPrivada(pasta))
-            return pasta;
-    }
-    return {};
-}
-
-QString NomeDoResultado(const QString& ARoteiro)
-{
-    return ARoteiro + QStringLiteral(".out");
-}
-
-TRoteiroSeguro::TRoteiroSeguro(const QString& ACaminho)
-{
-    const qsizetype barra = ACaminho.lastIndexOf(QLatin1Char('/'));
-    if (!ACaminho.startsWith(QLatin1Char('/')) || !UsuarioQuePediu(FUsuario))
-        return;
-    FNome = ACaminho.mid(barra + 1);
-    if (!NomeDeRoteiro().match(FNome).hasMatch())
-        return;
-
-    const QString pasta = barra == 0 ? QStringLiteral("/") : ACaminho.left(barra);
-    FPasta = ::open(Caminho(pasta).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (FPasta < 0)
-    {
-        if (errno == ENOENT)
-            FEstado = erAusente;
-        return;
-    }
-    struct stat info{};
-    if (::fstat(FPasta, &info) != 0 || info.st_uid != FUsuario || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return;
-    FGrupo = info.st_gid;
-
-    const int fd = ::openat(FPasta, Caminho(FNome).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-    {
-        if (errno == ENOENT)
-            FEstado = erAusente;
-        return;
-    }
-    QFile arquivo;
-    arquivo.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-    const bool aceito = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1
-                        && (info.st_uid == FUsuario || info.st_uid == 0) && info.st_size <= TamanhoMaximoRoteiro;
-    if (!aceito)
-        return;
-
-    QString texto = QString::fromUtf8(arquivo.read(TamanhoMaximoRoteiro));
-    if (texto.startsWith(QChar(0xFEFF)))
-        texto.remove(0, 1);
-    FLinhas = texto.split(QLatin1Char('\n'));
-    for (QString& linha : FLinhas)
-        if (linha.endsWith(QLatin1Char('\r')))
-            linha.chop(1);
-    FEstado = erLido;
-}
-
-TRoteiroSeguro::~TRoteiroSeguro()
-{
-    if (FPasta >= 0)
-        ::close(FPasta);
-}
-
-bool TRoteiroSeguro::EscreverResultado(const QStringList& ALinhas)
-{
-    if (FEstado != erLido)
-        return false;
-    const int fd = ::openat(FPasta, Caminho(NomeDoResultado(FNome)).constData(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    QFile arquivo;
-    arquivo.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
-    // Created by root for the user who asked: handing it over lets that user read it.
-    if (::geteuid() == 0 && ::fchown(fd, FUsuario, FGrupo) != 0)
-        return false;
-    QByteArray conteudo;
+    QByteArray mensagem = Cabecalho + '\n';
     for (const QString& linha : ALinhas)
-        conteudo += linha.toUtf8() + "\r\n";
-    return arquivo.write(conteudo) == conteudo.size() && arquivo.flush();
+        mensagem += linha.toUtf8() + '\n';
+    return mensagem + Fim + '\n';
+}
+
+QString SeloDoRoteiro(const QByteArray& AMensagem)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(AMensagem, QCryptographicHash::Sha256).toHex());
+}
+
+TRoteiroRecebido LerRoteiro(QIODevice& AEntrada, const QString& ASelo)
+{
+    QByteArray lido;
+    QStringList linhas;
+    for (;;)
+    {
+        const qint64 resta = TamanhoMaximoRoteiro - lido.size();
+        // Asking for more than what is left tells a message that goes beyond the limit.
+        const QByteArray linha = resta > 0 ? AEntrada.readLine(resta + 2) : QByteArray();
+        if (linha.isEmpty() && lido.isEmpty())
+        {
+            TRoteiroRecebido ausente;
+            ausente.Codigo = CodigoRoteiroAusente;
+            ausente.Motivo = QStringLiteral("nada chegou");
+            return ausente;
+        }
+        if (linha.size() > resta || resta <= 0)
+            return Recusado(QStringLiteral("mensagem maior que %1 bytes").arg(TamanhoMaximoRoteiro));
+        if (!linha.endsWith('\n'))
+            return Recusado(QStringLiteral("mensagem interrompida"));
+        lido += linha;
+        const QByteArray texto = linha.chopped(1);
+        if (!AsciiImprimivel(texto))
+            return Recusado(QStringLiteral("linha %1: bytes fora do texto ASCII").arg(linhas.size() + 1));
+        if (lido.size() == linha.size())
+        {
+            if (texto != Cabecalho)
+                return Recusado(QStringLiteral("cabeçalho desconhecido"));
+            continue;
+        }
+        if (texto == Fim)
+            break;
+        if (linhas.size() == LinhasMaximasRoteiro)
+            return Recusado(QStringLiteral("mais de %1 linhas").arg(LinhasMaximasRoteiro));
+        linhas << QString::fromLatin1(texto);
+    }
+    if (linhas.isEmpty())
+        return Recusado(QStringLiteral("roteiro vazio"));
+    if (SeloDoRoteiro(lido) != ASelo)
+        return Recusado(QStringLiteral("o roteiro não é o que foi autorizado"));
+    TRoteiroRecebido recebido;
+    recebido.Codigo = CodigoSucesso;
+    recebido.Linhas = linhas;
+    return recebido;
+}
+
+QByteArray MensagemDoResultado(const QString& AEstado, const QStringList& ATextos)
+{
+    QByteArray mensagem = AEstado.toLatin1() + '\n';
+    for (const QString& texto : ATextos)
+        for (const QString& linha : texto.split(QLatin1Char('\n')))
+            mensagem += PrefixoTexto + TextoLimpo(linha) + '\n';
+    // A result beyond the limit loses its texts, never its framing.
+    if (mensagem.size() + Fim.size() + 1 > TamanhoMaximoRoteiro)
+        mensagem = AEstado.toLatin1() + '\n' + PrefixoTexto + "...\n";
+    return mensagem + Fim + '\n';
+}
+
+TResultadoRecebido LerResultadoDoRoteiro(const QByteArray& AMensagem)
+{
+    TResultadoRecebido resultado;
+    QList<QByteArray> linhas = AMensagem.left(TamanhoMaximoRoteiro).split('\n');
+    // A whole message ends with "FIM\n": the split leaves an empty piece after it.
+    if (linhas.size() < 3 || !linhas.last().isEmpty() || linhas.at(linhas.size() - 2) != Fim)
+        return resultado;
+    linhas.resize(linhas.size() - 2);
+    resultado.Estado = QString::fromLatin1(linhas.takeFirst());
+    for (const QByteArray& linha : linhas)
+    {
+        if (!linha.startsWith(PrefixoTexto))
+            return resultado;
+        resultado.Textos << QString::fromUtf8(linha.mid(PrefixoTexto.size()));
+    }
+    resultado.Completo = true;
+    return resultado;
 }

@@ -1,28 +1,67 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-// Applying a configuration as root. The program writes the allowed command lines (UTF-8,
-// CRLF) to a new 0600 file PastaDeTrabalho()/aplicar_<pid>_<tick>.txt and starts its own
-// executable through pkexec with exactly this argv:
-//     <program> /<ElevationSwitch> <script path>
-// the path one argument as it is, never quoted. That copy runs the script's allowed lines,
-// creates NomeDoResultado(script) for the user ("OK" or "ERRO", then each failed line's
-// output) and exits with one of the codes below; any other argv runs nothing. Already
-// root, the program runs the script in its own process instead.
+class QIODevice;
+
+// Applying a configuration as root: the channel between the program and its elevated copy.
+//
+// No file carries the change, so nothing exists that another process of the same user
+// could rewrite while the administrator prompt is open. The program starts its own
+// executable through pkexec (which keeps descriptors 0, 1 and 2) with exactly this argv:
+//     <program> /<ElevationSwitch> <seal>
+// where <seal> is the SHA-256 of the script message below, 64 lowercase hex digits. The
+// argv is fixed when pkexec starts and the user approves that command line; the copy runs
+// the message it reads only when its seal matches, so bytes slipped into the pipe by anyone
+// else are refused as well. Already root, the program runs the same handler in its own
+// process over in-memory buffers instead.
+//
+// Program -> copy, on the copy's standard input (the script message):
+//     TALVANE-ROTEIRO 1\n           the header; another version is refused
+//     <command line>\n              1..LinhasMaximasRoteiro lines, each one the allow-list
+//                                   accepts ("?" first marks a line whose failure does not
+//                                   fail the change), naming only adapters the inventory lists
+//     FIM\n                         the end of the script; the seal covers the header to here
+//     CONFIRMAR\n                   reserved: the program's later word that the user has seen
+//                                   the outcome, read only by a copy that waits for it; this
+//                                   version reads nothing after FIM, and the program closes
+//                                   its end of the pipe right after FIM
+// Every line is printable ASCII (0x20..0x7E) ending in a single LF: a byte-order mark, NUL,
+// CR, any other control byte, UTF-16 or a missing FIM refuses the whole message, as does a
+// message beyond TamanhoMaximoRoteiro bytes, an empty script, one line the allow-list
+// refuses, or an interface that is not a listed adapter (loopback, a tunnel). A refused
+// message runs nothing at all.
+//
+// Copy -> program, on the copy's standard output (the result message), written once at the
+// end and never beyond TamanhoMaximoRoteiro bytes:
+//     OK | ERRO | RECUSADO | PRAZO\n    what happened, matching the exit code below
+//     | <text>\n                        zero or more: the failed lines' output, or the reason
+//                                       for a refusal, one line each, control bytes removed
+//     FIM\n
+// The copy refuses to run anything when its standard output is not a pipe or socket (a
+// result that could not be read back). The program takes the change as made only with exit
+// code CodigoSucesso and a whole result message saying OK.
+//
+// The whole run has a deadline of PrazoDoRoteiroMs from the moment the copy starts; each
+// command gets what is left of it (at most LimiteComandoMs), and a line whose turn comes
+// after the deadline does not run.
 
 // Exit codes of the elevated copy, all in one place. Only 8 bits of an exit status reach
 // the waiting process, and pkexec itself answers 126 (prompt dismissed) and 127 (not
 // authorised, or pkexec failed); 128 + n means "killed by signal n". So the copy's own
 // codes stay within 0..CodigoProprioMaximo and anything else it would return becomes
 // CodigoFalha.
-inline constexpr int CodigoSucesso = 0;         // every required line succeeded
-inline constexpr int CodigoRoteiroAusente = 2;  // no script at the path
-inline constexpr int CodigoSemElevacao = 5;     // the copy is not root
-inline constexpr int CodigoFalha = 31;          // a required line failed, or argv or script refused
-inline constexpr int CodigoSemTratador = 70;    // no handler installed (EX_SOFTWARE)
-inline constexpr int CodigoAbortado = 75;       // the handler aborted; nothing was done (EX_TEMPFAIL)
+inline constexpr int CodigoSucesso = 0;          // every required line succeeded
+inline constexpr int CodigoRoteiroAusente = 2;   // the standard input ended before any byte
+inline constexpr int CodigoRoteiroRecusado = 3;  // the script message was refused; nothing ran
+inline constexpr int CodigoPrazoEsgotado = 4;    // the deadline passed; the lines after it did not run
+inline constexpr int CodigoSemElevacao = 5;      // the copy is not root
+inline constexpr int CodigoResultadoPerdido = 6; // the result could not be written back
+inline constexpr int CodigoFalha = 31;           // a required line failed, or the argv was refused
+inline constexpr int CodigoSemTratador = 70;     // no handler installed (EX_SOFTWARE)
+inline constexpr int CodigoAbortado = 75;        // the handler aborted; nothing was done (EX_TEMPFAIL)
 inline constexpr int CodigoPkexecDispensado = 126;
 inline constexpr int CodigoPkexecNegado = 127;
 inline constexpr int CodigoProprioMaximo = 125;
@@ -32,47 +71,50 @@ inline constexpr int CodigoAindaRodando = 259;
 /// Marks the elevated copy's command line, written after "/" (or "-"), any letter case.
 inline constexpr const char* ElevationSwitch = "{6D1F2A4C-93B7-4E58-A0C2-7F3E91B5D846}";
 
-/// Neither a script nor a result file is read beyond this many bytes.
+/// Neither message is read beyond this many bytes.
 inline constexpr qint64 TamanhoMaximoRoteiro = 64 * 1024;
+/// The command builder makes at most five lines (a fixed address with its DHCP client
+/// stopped, its route and its DNS servers); a script holding more is not the program's.
+inline constexpr int LinhasMaximasRoteiro = 8;
+/// The whole run, from the copy's start to its result: an activation by NetworkManager
+/// (45 s at most) with the lines around it fits well inside.
+inline constexpr int PrazoDoRoteiroMs = 120000;
 
-/// The user's private folder for scripts: $XDG_RUNTIME_DIR/talvane, else the user's
-/// cache folder joined with "talvane"; created with mode 0700 and owned by this user.
-/// Empty when no such folder can be had.
-QString PastaDeTrabalho();
-/// The result file of the script at ARoteiro.
-QString NomeDoResultado(const QString& ARoteiro);
+// The words of the result message.
+inline constexpr const char* ResultadoOK = "OK";
+inline constexpr const char* ResultadoErro = "ERRO";
+inline constexpr const char* ResultadoRecusado = "RECUSADO";
+inline constexpr const char* ResultadoPrazo = "PRAZO";
 
-/// @brief The script as the elevated copy opens it. Its folder must belong to the user who
-/// asked for the change (pkexec's PKEXEC_UID, else the real user) and be writable by nobody
-/// else; the script must be a regular file, not a link, owned by that user or root. The
-/// folder stays open from reading the script to writing the result, so swapping folders or
-/// planting links in between changes nothing.
-class TRoteiroSeguro
+/// The script message for ALinhas, taken as they are.
+QByteArray MensagemDoRoteiro(const QStringList& ALinhas);
+/// The seal of a message: its SHA-256 in lowercase hex.
+QString SeloDoRoteiro(const QByteArray& AMensagem);
+
+/// What the copy read from its standard input.
+struct TRoteiroRecebido
 {
-public:
-    enum TEstado
-    {
-        erLido,
-        erAusente,
-        erRecusado
-    };
-
-    explicit TRoteiroSeguro(const QString& ACaminho);
-    ~TRoteiroSeguro();
-    TRoteiroSeguro(const TRoteiroSeguro&) = delete;
-    TRoteiroSeguro& operator=(const TRoteiroSeguro&) = delete;
-
-    TEstado Estado() const { return FEstado; }
-    /// The script's lines, byte-order mark and line ends removed.
-    const QStringList& Linhas() const { return FLinhas; }
-    /// Creates the result file (never over an existing one) and hands it to the user.
-    bool EscreverResultado(const QStringList& ALinhas);
-
-private:
-    int FPasta = -1;
-    unsigned FUsuario = 0;
-    unsigned FGrupo = 0;
-    QString FNome;
-    TEstado FEstado = erRecusado;
-    QStringList FLinhas;
+    /// CodigoSucesso when the lines may run; else CodigoRoteiroAusente or CodigoRoteiroRecusado.
+    int Codigo = CodigoRoteiroRecusado;
+    /// The command lines, in order, exactly as sent.
+    QStringList Linhas;
+    /// Why the message was refused, for the result.
+    QString Motivo;
 };
+
+/// Reads one script message from AEntrada up to its FIM line and no further, and checks
+/// its framing and its seal against ASelo. The lines themselves are not judged here.
+TRoteiroRecebido LerRoteiro(QIODevice& AEntrada, const QString& ASelo);
+
+/// The result message: AEstado (one of the words above), then each text line.
+QByteArray MensagemDoResultado(const QString& AEstado, const QStringList& ATextos);
+
+/// A result message as the program reads it back.
+struct TResultadoRecebido
+{
+    /// The message ended with FIM: nothing of it was lost.
+    bool Completo = false;
+    QString Estado;
+    QStringList Textos;
+};
+TResultadoRecebido LerResultadoDoRoteiro(const QByteArray& AMensagem);

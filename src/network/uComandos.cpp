@@ -1,5 +1,6 @@
 #include "network/uComandos.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -164,15 +165,15 @@ bool LiteralConfere(const QString& AForma, const QString& APalavra, QString& AIn
     return true;
 }
 
-bool FormaConfere(const QStringList& AForma, const QStringList& APalavras)
+bool FormaConfere(const QStringList& AForma, const QStringList& APalavras, QString& AInterface)
 {
     if (AForma.size() != APalavras.size())
         return false;
-    QString interface;
+    AInterface = QString();
     for (qsizetype i = 0; i < AForma.size(); ++i)
     {
         const bool confere = EhPlaceholder(AForma[i]) ? PlaceholderValido(AForma[i], APalavras[i])
-                                                      : LiteralConfere(AForma[i], APalavras[i], interface);
+                                                      : LiteralConfere(AForma[i], APalavras[i], AInterface);
         if (!confere)
             return false;
     }
@@ -364,14 +365,19 @@ std::optional<QStringList> DividirLinha(const QString& ALinha)
     return palavras;
 }
 
-std::optional<QStringList> InterpretarComando(const QString& ALinha)
+std::optional<QStringList> InterpretarComando(const QString& ALinha, QString* AInterface)
 {
     const auto palavras = DividirLinha(ALinha);
     if (!palavras)
         return std::nullopt;
+    QString interface;
     for (const QStringList& forma : FormasPermitidas())
-        if (FormaConfere(forma, *palavras))
+        if (FormaConfere(forma, *palavras, interface))
+        {
+            if (AInterface)
+                *AInterface = interface;
             return palavras;
+        }
     return std::nullopt;
 }
 
@@ -435,7 +441,7 @@ QString LocalizarPrograma(const QString& ANome)
     return {};
 }
 
-int ExecutarOculto(const QStringList& APalavras, QString& ASaida)
+int ExecutarOculto(const QStringList& APalavras, int ALimiteMs, QString& ASaida)
 {
     ASaida.clear();
     if (APalavras.isEmpty())
@@ -456,13 +462,14 @@ int ExecutarOculto(const QStringList& APalavras, QString& ASaida)
     processo.setProcessChannelMode(QProcess::MergedChannels);
     processo.setStandardInputFile(QProcess::nullDevice());
     processo.start(programa, APalavras.mid(1));
-    if (!processo.waitForStarted(LimiteComandoMs))
+    const int limite = std::clamp(ALimiteMs, 0, LimiteComandoMs);
+    if (!processo.waitForStarted(limite))
     {
         ASaida = processo.errorString();
         return CodigoFalha;
     }
     int codigo = CodigoAindaRodando;
-    if (processo.waitForFinished(LimiteComandoMs))
+    if (processo.waitForFinished(limite))
         codigo = processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : CodigoFalha;
     else
     {

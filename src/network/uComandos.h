@@ -51,8 +51,9 @@ QString MudancaImpossivel(const TSistemaRede& ASistema, const TConfigIP& ANova, 
 
 /// The words of ALinha under the strict splitting rule; none when it breaks the rule.
 std::optional<QStringList> DividirLinha(const QString& ALinha);
-/// The words of ALinha when it has one of the allowed shapes with every argument valid.
-std::optional<QStringList> InterpretarComando(const QString& ALinha);
+/// The words of ALinha when it has one of the allowed shapes with every argument valid;
+/// AInterface, when given, receives the interface the line names (empty for none).
+std::optional<QStringList> InterpretarComando(const QString& ALinha, QString* AInterface = nullptr);
 bool ComandoPermitido(const QString& ALinha);
 
 // Argument checks shared by the allow-list and the platform's detection.
@@ -63,14 +64,14 @@ bool UuidValido(const QString& ATexto);
 /// a regular, executable file owned by root and writable by nobody else; empty otherwise.
 QString LocalizarPrograma(const QString& ANome);
 
-/// Runs the words of one allowed command and returns its exit code (non-zero on any
-/// failure); ASaida receives its merged output, trimmed.
-using TExecutor = std::function<int(const QStringList& APalavras, QString& ASaida)>;
+/// Runs the words of one allowed command for at most ALimiteMs and returns its exit code
+/// (non-zero on any failure); ASaida receives its merged output, trimmed.
+using TExecutor = std::function<int(const QStringList& APalavras, int ALimiteMs, QString& ASaida)>;
 
 /// The real executor: the program by absolute path, no shell, output of stdout and stderr
-/// merged, at most LimiteComandoMs (a command still running then is killed and reports
+/// merged, at most ALimiteMs (a command still running then is killed and reports
 /// CodigoAindaRodando). The internal operation "@resolv.conf" rewrites CaminhoResolvConf.
-int ExecutarOculto(const QStringList& APalavras, QString& ASaida);
+int ExecutarOculto(const QStringList& APalavras, int ALimiteMs, QString& ASaida);
 
 /// Replaces the nameserver lines of the resolver file at ACaminho with AServidores,
 /// keeping its other lines. The file must be a regular file (links are refused) and is

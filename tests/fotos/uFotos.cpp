@@ -726,6 +726,24 @@ bool FotografarAssistente(TFotografo& AFotografo, const QString& AArquivos, bool
            QStringLiteral("Error: Connection activation failed: IP configuration could not be reserved "
                           "(no available address, timeout, etc.).")},
           "erro");
+    falha({false, false, QStringLiteral("linha 2: lo não é uma placa de rede listada"), CodigoRoteiroRecusado},
+          "roteiro-recusado");
+    {
+        // The answer that comes after the user stopped waiting changes nothing here.
+        {
+            std::lock_guard trava(aplicacao->Trava);
+            aplicacao->Resposta = {false, true, {}};
+        }
+        auto janela = abrir(ConfigFixa(), {}, false);
+        aplicacao->Portao.Fechar();
+        clicar(*janela, "botaoPrincipal");
+        aguardar([&] { return aplicacao->Portao.AlguemEsperando(); }, "a aplicação");
+        clicar(*janela, "botaoSecundario");
+        fase(*janela, faErro);
+        foto(*janela, "parou-de-esperar");
+        aplicacao->Portao.Abrir();
+        aguardar([&] { return !aplicacao->Portao.AlguemEsperando(); }, "o fim da aplicação");
+    }
     {
         {
             std::lock_guard trava(aplicacao->Trava);

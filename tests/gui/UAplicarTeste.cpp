@@ -462,7 +462,9 @@ TEST_F(Assistente, NaoFechaEnquantoTrabalha)
     TUIBotao* principal = Botao(janela.get(), "botaoPrincipal");
     EXPECT_EQ(principal->Caption(), "Aguarde");
     EXPECT_FALSE(principal->isEnabled());
-    EXPECT_FALSE(Botao(janela.get(), "botaoSecundario")->isVisible());
+    // Only giving up the wait is offered.
+    EXPECT_TRUE(Botao(janela.get(), "botaoSecundario")->isVisible());
+    EXPECT_EQ(Botao(janela.get(), "botaoSecundario")->Caption(), "Parar de esperar");
     EXPECT_TRUE(Filho<QWidget>(janela.get(), "painelProgresso")->isVisible());
 
     EXPECT_FALSE(janela->close());
@@ -477,6 +479,39 @@ TEST_F(Assistente, NaoFechaEnquantoTrabalha)
     EXPECT_TRUE(janela->close());
     EXPECT_EQ(janela->result(), QDialog::Rejected);
     EXPECT_TRUE(janela->Aplicou());
+}
+
+TEST_F(Assistente, PararDeEsperarExplicaEDescartaARespostaAtrasada)
+{
+    FOperacao->Segurar = true;
+    auto janela = Abrir(Fixa(), "Casa");
+    Clicar(janela.get(), "botaoPrincipal");
+    ASSERT_EQ(janela->Fase(), faAplicando);
+    Clicar(janela.get(), "botaoSecundario");
+
+    ASSERT_EQ(janela->Fase(), faErro);
+    EXPECT_EQ(Texto(janela.get(), "titulo"), "O app parou de esperar");
+    TUIAviso* aviso = Filho<TUIAviso>(janela.get(), "avisoErro");
+    EXPECT_TRUE(aviso->isVisible());
+    EXPECT_EQ(aviso->Estado(), ueAviso);
+    EXPECT_EQ(aviso->RotuloTitulo()->Texto(), "O sistema ainda não respondeu.");
+    EXPECT_TRUE(aviso->RotuloTexto()->Texto().contains("2 minutos")) << aviso->RotuloTexto()->Texto().toStdString();
+    EXPECT_EQ(Botao(janela.get(), "botaoPrincipal")->Caption(), "Tentar de novo");
+
+    // The answer that comes after all is dropped: no verification, no profile.
+    FOperacao->Liberacao.release();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return FOperacao->Feitas().size() == 1u; }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(janela->Fase(), faErro);
+    EXPECT_FALSE(janela->Aplicou());
+    EXPECT_TRUE(FContexto.Perfis->Listar().empty());
+
+    // Trying again works as ever.
+    FOperacao->Segurar = false;
+    Clicar(janela.get(), "botaoPrincipal");
+    ASSERT_TRUE(AguardarFase(*janela, faConcluido));
+    EXPECT_TRUE(janela->Aplicou());
+    EXPECT_EQ(FContexto.Perfis->Listar().size(), 1u);
 }
 
 TEST_F(Assistente, JanelaDestruidaDescartaResultadosAtrasados)

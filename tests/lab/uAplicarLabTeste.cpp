@@ -55,7 +55,7 @@ class TConsentimentoRecusado final : public IElevacao
 {
 public:
     bool ProcessoElevado() override { return false; }
-    TLancamento Lancar(const QStringList&) override { return {true, CodigoPkexecDispensado, {}}; }
+    TLancamento Lancar(const QStringList&, const QByteArray&) override { return {true, CodigoPkexecDispensado, {}, {}}; }
 };
 
 QJsonArray JsonDeTextos(const QStringList& ATextos)

@@ -440,3 +440,38 @@ TEST(DescreverFalha, ConsentimentoRecusadoOuConfiguracaoRecusada)
 
     EXPECT_EQ(DescreverFalha({}).TextoAviso, "O sistema recusou a configuração. Confira os endereços e tente de novo.");
 }
+
+TEST(DescreverFalha, CadaDesfechoDaCopiaElevadaTemSeuTexto)
+{
+    const struct
+    {
+        int Codigo;
+        QString Mensagem;
+        QString Titulo;
+        QString TituloAviso;
+        QString TextoAviso;
+    } casos[] = {
+        {CodigoRoteiroAusente, "", "Nada foi alterado", "O pedido de mudança não chegou ao sistema.",
+         "Nenhum comando foi executado. Tente de novo."},
+        {CodigoRoteiroRecusado, "linha 2: lo não é uma placa de rede listada", "Nada foi alterado",
+         "O sistema recusou o pedido inteiro.",
+         "O pedido chegou incompleto ou com um comando que o app não faz, então nenhum comando foi executado. Tente de "
+         "novo.\nlinha 2: lo não é uma placa de rede listada"},
+        {CodigoPrazoEsgotado, "", "Não foi possível aplicar", "A mudança passou do tempo limite.",
+         "O sistema parou a mudança depois de 2 minutos e parte dela pode ter sido feita. Confira a placa de rede e "
+         "tente de novo."},
+        {CodigoResultadoPerdido, "", "Não foi possível aplicar", "Não deu para saber se a mudança foi feita.",
+         "O sistema não devolveu o resultado da mudança. Confira a placa de rede e tente de novo."},
+    };
+    for (const auto& caso : casos)
+    {
+        TResultadoAplicar resultado;
+        resultado.Codigo = caso.Codigo;
+        resultado.Mensagem = caso.Mensagem;
+        const TFalhaAplicar falha = DescreverFalha(resultado);
+        EXPECT_EQ(falha.Titulo, caso.Titulo) << caso.Codigo;
+        EXPECT_EQ(falha.Estado, ueFalha) << caso.Codigo;
+        EXPECT_EQ(falha.TituloAviso, caso.TituloAviso) << caso.Codigo;
+        EXPECT_EQ(falha.TextoAviso, caso.TextoAviso) << caso.Codigo;
+    }
+}

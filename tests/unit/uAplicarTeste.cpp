@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -14,8 +13,6 @@
 
 namespace
 {
-constexpr uid_t Ninguem = 65534;
-
 /// Sets environment variables for one test and puts the old values back.
 class TAmbiente
 {
@@ -24,11 +21,6 @@ public:
     {
         Guardar(ANome);
         qputenv(ANome, QFile::encodeName(AValor));
-    }
-    void Remover(const char* ANome)
-    {
-        Guardar(ANome);
-        qunsetenv(ANome);
     }
     ~TAmbiente()
     {
@@ -44,25 +36,14 @@ private:
     std::vector<std::pair<const char*, std::optional<QByteArray>>> FAntigos;
 };
 
-mode_t Modo(const QString& ACaminho)
+/// Every file under APasta, however deep.
+QStringList ArquivosEm(const QString& APasta)
 {
-    struct stat info{};
-    ::lstat(QFile::encodeName(ACaminho).constData(), &info);
-    return info.st_mode & 07777;
-}
-
-QString Escrever(const QString& ACaminho, const QByteArray& AConteudo)
-{
-    QFile arquivo(ACaminho);
-    EXPECT_TRUE(arquivo.open(QIODevice::WriteOnly));
-    arquivo.write(AConteudo);
-    return ACaminho;
-}
-
-QByteArray Ler(const QString& ACaminho)
-{
-    QFile arquivo(ACaminho);
-    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+    QStringList arquivos;
+    QDirIterator it(APasta, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        arquivos << it.next();
+    return arquivos;
 }
 
 /// Starts "the elevated copy" by calling the given function instead of pkexec.
@@ -70,14 +51,14 @@ class TElevacaoFalsa final : public IElevacao
 {
 public:
     bool Elevado = false;
-    std::function<TLancamento(const QStringList&)> AoLancar;
+    std::function<TLancamento(const QStringList&, const QByteArray&)> AoLancar;
     int Lancamentos = 0;
 
     bool ProcessoElevado() override { return Elevado; }
-    TLancamento Lancar(const QStringList& AArgumentos) override
+    TLancamento Lancar(const QStringList& AArgumentos, const QByteArray& AEntrada) override
     {
         ++Lancamentos;
-        return AoLancar(AArgumentos);
+        return AoLancar(AArgumentos, AEntrada);
     }
 };
 
@@ -109,19 +90,23 @@ TConfigIP Fixa()
     return config;
 }
 
-/// A private work folder, the fakes installed, and an executor that records each command
-/// and fails those whose program is listed in FSaidas with that output.
+/// The fakes installed, the user's usual folders pointed at a temporary one, and an
+/// executor that records each command and fails those listed in FSaidas with that output.
 class Aplicar : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        FAmbiente.Definir("XDG_RUNTIME_DIR", FRaiz.path());
+        FAmbiente.Definir("XDG_RUNTIME_DIR", FRaiz.filePath("run"));
+        FAmbiente.Definir("XDG_CACHE_HOME", FRaiz.filePath("cache"));
+        FAmbiente.Definir("HOME", FRaiz.path());
         FElevacao = std::make_shared<TElevacaoFalsa>();
-        FElevacao->AoLancar = [this](const QStringList& AArgumentos) { return ComoPkexec(AArgumentos); };
+        FElevacao->AoLancar = [this](const QStringList& AArgumentos, const QByteArray& AEntrada) {
+            return ComoPkexec(AArgumentos, AEntrada);
+        };
         TServico<IElevacao>::Instalar(FElevacao);
         TServico<IDescricaoRede>::Instalar(std::make_shared<TDescricaoFalsa>());
-        OnElevateProc = TratadorDoRoteiro(Executor());
+        OnElevateProc = TratadorDoRoteiro(Ambiente());
     }
 
     void TearDown() override
@@ -131,24 +116,31 @@ protected:
         OnElevateProc = nullptr;
     }
 
-    // What pkexec followed by the helper mode would do, minus the prompt: the copy is root
-    // and gets these very arguments.
-    TLancamento ComoPkexec(const QStringList& AArgumentos)
+    // What pkexec followed by the helper mode would do, minus the prompt: the copy is root,
+    // gets these very arguments and reads what the program wrote to its input.
+    TLancamento ComoPkexec(const QStringList& AArgumentos, const QByteArray& AEntrada)
     {
         EXPECT_EQ(AArgumentos.value(0), QLatin1Char('/') + QLatin1String(ElevationSwitch));
         FArgumentosVistos = AArgumentos;
-        FRoteiroVisto = Ler(AArgumentos.value(1));
-        FElevacao->Elevado = true;
+        FRoteiroVisto = AEntrada;
+        FArquivosDuranteOPedido = ArquivosEm(FRaiz.path());
+        QByteArray entrada = FAntesDaCopia ? FAntesDaCopia(AEntrada) : AEntrada;
+        QBuffer leitura(&entrada);
+        leitura.open(QIODevice::ReadOnly);
         TLancamento lancamento;
+        QBuffer escrita(&lancamento.Saida);
+        escrita.open(QIODevice::WriteOnly);
+        FElevacao->Elevado = true;
         lancamento.Iniciado = true;
-        lancamento.Codigo = CodigoDoModoElevado(AArgumentos);
+        lancamento.Codigo = CodigoDoModoElevado(AArgumentos, leitura, escrita);
         FElevacao->Elevado = false;
         return lancamento;
     }
 
-    TExecutor Executor()
+    TAmbienteRoteiro Ambiente()
     {
-        return [this](const QStringList& APalavras, QString& ASaida) {
+        TAmbienteRoteiro ambiente;
+        ambiente.Executar = [this](const QStringList& APalavras, int, QString& ASaida) {
             FExecutados << APalavras.join(' ');
             const auto saida = FSaidas.find(APalavras.join(' '));
             if (saida == FSaidas.end())
@@ -156,11 +148,8 @@ protected:
             ASaida = saida->second;
             return 2;
         };
-    }
-
-    QStringList RestosNaPasta() const
-    {
-        return QDir(FRaiz.filePath("talvane")).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        ambiente.AdaptadorListado = [](const QString& AInterface) { return AInterface == QLatin1String("eth0"); };
+        return ambiente;
     }
 
     TAmbiente FAmbiente;
@@ -170,185 +159,87 @@ protected:
     std::map<QString, QString> FSaidas;
     QStringList FArgumentosVistos;
     QByteArray FRoteiroVisto;
+    QStringList FArquivosDuranteOPedido = {"<nenhum pedido>"};
+    /// What happens to the program's bytes on their way to the copy, if anything.
+    std::function<QByteArray(const QByteArray&)> FAntesDaCopia;
     TResultadoAplicar FResultado;
 };
 } // namespace
 
-TEST(PastaDeTrabalho, PrivadaNaPastaDeExecucaoDoUsuario)
-{
-    QTemporaryDir raiz;
-    TAmbiente ambiente;
-    ambiente.Definir("XDG_RUNTIME_DIR", raiz.path());
-    ASSERT_TRUE(QDir(raiz.path()).mkdir("talvane"));
-    ASSERT_EQ(::chmod(QFile::encodeName(raiz.filePath("talvane")).constData(), 0755), 0);
-
-    EXPECT_EQ(PastaDeTrabalho(), raiz.filePath("talvane"));
-    EXPECT_EQ(Modo(raiz.filePath("talvane")), 0700u);
-}
-
-TEST(PastaDeTrabalho, SemPastaDeExecucaoUsaOCacheDoUsuario)
-{
-    QTemporaryDir raiz;
-    TAmbiente ambiente;
-    ambiente.Remover("XDG_RUNTIME_DIR");
-    ambiente.Remover("XDG_CACHE_HOME");
-    ambiente.Definir("HOME", raiz.path());
-    EXPECT_EQ(PastaDeTrabalho(), raiz.filePath(".cache/talvane"));
-    EXPECT_EQ(Modo(raiz.filePath(".cache/talvane")), 0700u);
-
-    ambiente.Definir("HOME", "relativa");
-    EXPECT_EQ(PastaDeTrabalho(), QString());
-}
-
-TEST(PastaDeTrabalho, RecusaLigacaoEPastaAlheia)
-{
-    QTemporaryDir execucao;
-    QTemporaryDir cache;
-    QTemporaryDir outra;
-    TAmbiente ambiente;
-    ambiente.Definir("XDG_RUNTIME_DIR", execucao.path());
-    ambiente.Definir("XDG_CACHE_HOME", cache.path());
-    ASSERT_TRUE(QFile::link(outra.path(), execucao.filePath("talvane")));
-    EXPECT_EQ(PastaDeTrabalho(), cache.filePath("talvane"));
-
-    if (::geteuid() != 0)
-        return;
-    ASSERT_EQ(::chown(QFile::encodeName(cache.filePath("talvane")).constData(), Ninguem, Ninguem), 0);
-    EXPECT_EQ(PastaDeTrabalho(), QString());
-}
-
-TEST(TRoteiroSeguro, LeRoteiroComumSemMarcaDeOrdem)
-{
-    QTemporaryDir pasta;
-    const QString caminho = Escrever(pasta.filePath("aplicar_12_-34.txt"), "\xEF\xBB\xBFum\r\ndois\r\n");
-    TRoteiroSeguro roteiro(caminho);
-    ASSERT_EQ(roteiro.Estado(), TRoteiroSeguro::erLido);
-    EXPECT_EQ(roteiro.Linhas(), (QStringList{"um", "dois", ""}));
-    EXPECT_TRUE(roteiro.EscreverResultado({"OK"}));
-    EXPECT_EQ(Ler(NomeDoResultado(caminho)), "OK\r\n");
-    EXPECT_EQ(Modo(NomeDoResultado(caminho)), 0600u);
-}
-
-TEST(TRoteiroSeguro, AusenteERecusados)
-{
-    QTemporaryDir pasta;
-    const QString alvo = Escrever(pasta.filePath("alvo.txt"), "ip -4 addr flush dev eth0\r\n");
-    EXPECT_EQ(TRoteiroSeguro(pasta.filePath("aplicar_1_2.txt")).Estado(), TRoteiroSeguro::erAusente);
-    EXPECT_EQ(TRoteiroSeguro(pasta.filePath("nada/aplicar_1_2.txt")).Estado(), TRoteiroSeguro::erAusente);
-
-    ASSERT_TRUE(QFile::link(alvo, pasta.filePath("aplicar_1_3.txt")));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pasta.filePath("aplicar_1_4.txt")).constData(), 0600), 0);
-    ASSERT_TRUE(QDir(pasta.path()).mkdir("aplicar_1_5.txt"));
-    ASSERT_EQ(::link(QFile::encodeName(alvo).constData(), QFile::encodeName(pasta.filePath("aplicar_1_6.txt")).constData()), 0);
-    QDir(pasta.path()).mkdir("ligada");
-    ASSERT_TRUE(QFile::link(pasta.filePath("ligada"), pasta.filePath("atalho")));
-    Escrever(pasta.filePath("ligada/aplicar_1_7.txt"), "x\r\n");
-    const QString recusados[] = {
-        pasta.filePath("aplicar_1_3.txt"), pasta.filePath("aplicar_1_4.txt"), pasta.filePath("aplicar_1_5.txt"),
-        pasta.filePath("aplicar_1_6.txt"), alvo, pasta.filePath("atalho/aplicar_1_7.txt"), "aplicar_1_2.txt",
-    };
-    for (const QString& caminho : recusados)
-        EXPECT_EQ(TRoteiroSeguro(caminho).Estado(), TRoteiroSeguro::erRecusado) << caminho.toStdString();
-    EXPECT_EQ(TRoteiroSeguro(pasta.filePath("ligada/aplicar_1_7.txt")).Estado(), TRoteiroSeguro::erLido);
-}
-
-TEST(TRoteiroSeguro, PastaQueOutrosPodemEscreverOuDeOutroUsuario)
-{
-    QTemporaryDir pasta;
-    const QString caminho = Escrever(pasta.filePath("aplicar_1_2.txt"), "x\r\n");
-    ASSERT_EQ(::chmod(QFile::encodeName(pasta.path()).constData(), 0770), 0);
-    EXPECT_EQ(TRoteiroSeguro(caminho).Estado(), TRoteiroSeguro::erRecusado);
-    ASSERT_EQ(::chmod(QFile::encodeName(pasta.path()).constData(), 0700), 0);
-
-    TAmbiente ambiente;
-    ambiente.Definir("PKEXEC_UID", "abc");
-    EXPECT_EQ(TRoteiroSeguro(caminho).Estado(), TRoteiroSeguro::erRecusado);
-    ambiente.Definir("PKEXEC_UID", QString::number(::getuid() + 1));
-    EXPECT_EQ(TRoteiroSeguro(caminho).Estado(), TRoteiroSeguro::erRecusado);
-    ambiente.Definir("PKEXEC_UID", QString::number(::getuid()));
-    EXPECT_EQ(TRoteiroSeguro(caminho).Estado(), TRoteiroSeguro::erLido);
-}
-
-TEST(TRoteiroSeguro, ResultadoNuncaSobreArquivoExistente)
-{
-    QTemporaryDir pasta;
-    const QString caminho = Escrever(pasta.filePath("aplicar_1_2.txt"), "x\r\n");
-    const QString alvo = Escrever(pasta.filePath("alvo"), "intocado");
-    ASSERT_TRUE(QFile::link(alvo, NomeDoResultado(caminho)));
-    EXPECT_FALSE(TRoteiroSeguro(caminho).EscreverResultado({"OK"}));
-    EXPECT_EQ(Ler(alvo), "intocado");
-
-    QFile::remove(NomeDoResultado(caminho));
-    Escrever(NomeDoResultado(caminho), "antigo");
-    EXPECT_FALSE(TRoteiroSeguro(caminho).EscreverResultado({"OK"}));
-    EXPECT_EQ(Ler(NomeDoResultado(caminho)), "antigo");
-}
-
-TEST(TRoteiroSeguro, RootEntregaOResultadoAoUsuarioQuePediu)
-{
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to give files to another user";
-    QTemporaryDir pasta;
-    const QString caminho = Escrever(pasta.filePath("aplicar_1_2.txt"), "x\r\n");
-    ASSERT_EQ(::chown(QFile::encodeName(pasta.path()).constData(), Ninguem, Ninguem), 0);
-    TAmbiente ambiente;
-    ambiente.Definir("PKEXEC_UID", QString::number(Ninguem));
-
-    // The script may be the user's or root's, never a third user's.
-    TRoteiroSeguro roteiro(caminho);
-    ASSERT_EQ(roteiro.Estado(), TRoteiroSeguro::erLido);
-    ASSERT_TRUE(roteiro.EscreverResultado({"OK"}));
-    struct stat info{};
-    ASSERT_EQ(::stat(QFile::encodeName(NomeDoResultado(caminho)).constData(), &info), 0);
-    EXPECT_EQ(info.st_uid, Ninguem);
-
-    ASSERT_EQ(::chown(QFile::encodeName(caminho).constData(), Ninguem + 1, Ninguem), 0);
-    EXPECT_EQ(TRoteiroSeguro(caminho).Estado(), TRoteiroSeguro::erRecusado);
-}
-
-TEST_F(Aplicar, SucessoRodaOsComandosEApagaOsArquivos)
+TEST_F(Aplicar, SucessoRodaOsComandosSemArquivoAlgum)
 {
     AplicarConfiguracao("cabo", Fixa(), FResultado, false);
     EXPECT_TRUE(FResultado.Sucesso);
     EXPECT_FALSE(FResultado.Cancelado);
+    EXPECT_EQ(FResultado.Codigo, CodigoSucesso);
     EXPECT_EQ(FResultado.Mensagem, QString());
-    EXPECT_EQ(FRoteiroVisto, "?dhclient -4 -x -pf /run/dhclient.eth0.pid eth0\r\n"
-                             "ip -4 addr flush dev eth0\r\n"
-                             "ip addr add 192.168.0.50/24 dev eth0\r\n"
-                             "ip route replace default via 192.168.0.1 dev eth0\r\n"
-                             "resolvectl dns eth0 1.1.1.1\r\n");
+    const QByteArray esperado = "TALVANE-ROTEIRO 1\n"
+                                "?dhclient -4 -x -pf /run/dhclient.eth0.pid eth0\n"
+                                "ip -4 addr flush dev eth0\n"
+                                "ip addr add 192.168.0.50/24 dev eth0\n"
+                                "ip route replace default via 192.168.0.1 dev eth0\n"
+                                "resolvectl dns eth0 1.1.1.1\n"
+                                "FIM\n";
+    EXPECT_EQ(FRoteiroVisto, esperado);
+    // The approved command line carries the seal of exactly those bytes, and nothing else.
+    EXPECT_EQ(FArgumentosVistos, (QStringList{QLatin1Char('/') + QLatin1String(ElevationSwitch), SeloDoRoteiro(esperado)}));
     EXPECT_EQ(FExecutados.size(), 5);
-    EXPECT_EQ(RestosNaPasta(), QStringList());
+    // No file existed while the prompt was open, nor is one left.
+    EXPECT_EQ(FArquivosDuranteOPedido, QStringList());
+    EXPECT_EQ(ArquivosEm(FRaiz.path()), QStringList());
 }
 
-TEST_F(Aplicar, CaminhoComEspacosEAspasChegaIntactoAoRoteiro)
+TEST_F(Aplicar, OQueChegaAlteradoDepoisDaAprovacaoNaoRoda)
 {
-    const QString pastas[] = {"Ana Souza", "a \"b\" c", "\"entre aspas\"", " 'simples' ", "d'Ávila\tnova\nlinha"};
-    for (const bool elevado : {false, true})
-        for (const QString& pasta : pastas)
-        {
-            const QString base = FRaiz.filePath(pasta);
-            FAmbiente.Definir("XDG_RUNTIME_DIR", base);
-            FElevacao->Elevado = elevado;
-            FArgumentosVistos.clear();
-            FExecutados.clear();
-            AplicarConfiguracao("Cabo", Fixa(), FResultado, false);
-            const std::string caso = (elevado ? "in this process: " : "in the copy: ") + pasta.toStdString();
-            EXPECT_TRUE(FResultado.Sucesso) << caso;
-            EXPECT_EQ(FExecutados.size(), 5) << caso;
-            EXPECT_EQ(QDir(base + "/talvane").entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList()) << caso;
-            if (elevado)
-                continue;
-            ASSERT_EQ(FArgumentosVistos.size(), 2) << caso;
-            EXPECT_TRUE(FArgumentosVistos[1].startsWith(base + "/talvane/aplicar_")) << caso;
-        }
+    // Another process of the same user gets bytes into the copy's input while the prompt is
+    // open: swapped, prepended, appended or trimmed, the copy runs none of it.
+    const QByteArray malicioso = MensagemDoRoteiro({"resolvectl dns eth0 203.0.113.66", "ip -4 addr flush dev eth0"});
+    const struct
+    {
+        const char* Caso;
+        std::function<QByteArray(const QByteArray&)> Trocar;
+    } casos[] = {
+        {"trocado", [&](const QByteArray&) { return malicioso; }},
+        {"posto antes", [&](const QByteArray& AOriginal) { return malicioso + AOriginal; }},
+        {"uma linha a mais",
+         [](const QByteArray& AOriginal) {
+             return QByteArray(AOriginal).replace("FIM\n", "ip -4 addr flush dev eth0\nFIM\n");
+         }},
+        {"uma linha a menos", [](const QByteArray& AOriginal) { return QByteArray(AOriginal).replace("ip -4 addr flush dev eth0\n", ""); }},
+    };
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE(caso.Caso);
+        FAntesDaCopia = caso.Trocar;
+        FExecutados.clear();
+        AplicarConfiguracao("Cabo", Fixa(), FResultado, false);
+        EXPECT_FALSE(FResultado.Sucesso);
+        EXPECT_EQ(FResultado.Codigo, CodigoRoteiroRecusado);
+        EXPECT_EQ(FExecutados, QStringList());
+    }
+    // What is appended after the end of the script is never read.
+    FAntesDaCopia = [&](const QByteArray& AOriginal) { return AOriginal + malicioso; };
+    AplicarConfiguracao("Cabo", Fixa(), FResultado, false);
+    EXPECT_TRUE(FResultado.Sucesso);
+    EXPECT_EQ(FExecutados.size(), 5);
+    EXPECT_FALSE(FExecutados.contains("resolvectl dns eth0 203.0.113.66"));
+}
+
+TEST_F(Aplicar, JaElevadoUsaOMesmoCanalNoProprioProcesso)
+{
+    FElevacao->Elevado = true;
+    AplicarConfiguracao("Cabo", Fixa(), FResultado, false);
+    EXPECT_TRUE(FResultado.Sucesso);
+    EXPECT_EQ(FElevacao->Lancamentos, 0);
+    EXPECT_EQ(FExecutados.size(), 5);
+    EXPECT_EQ(ArquivosEm(FRaiz.path()), QStringList());
 }
 
 TEST_F(Aplicar, ConsentimentoRecusadoNadaMuda)
 {
     for (const int codigo : {CodigoPkexecDispensado, CodigoPkexecNegado})
     {
-        FElevacao->AoLancar = [codigo](const QStringList&) {
+        FElevacao->AoLancar = [codigo](const QStringList&, const QByteArray&) {
             TLancamento lancamento;
             lancamento.Iniciado = true;
             lancamento.Codigo = codigo;
@@ -361,7 +252,6 @@ TEST_F(Aplicar, ConsentimentoRecusadoNadaMuda)
         EXPECT_EQ(FResultado.Mensagem.isEmpty(), codigo == CodigoPkexecDispensado) << FResultado.Mensagem.toStdString();
     }
     EXPECT_TRUE(FExecutados.isEmpty());
-    EXPECT_EQ(RestosNaPasta(), QStringList());
 }
 
 TEST_F(Aplicar, ComandoRecusadoPeloSistemaDaErroComASaida)
@@ -373,7 +263,6 @@ TEST_F(Aplicar, ComandoRecusadoPeloSistemaDaErroComASaida)
     EXPECT_FALSE(FResultado.Cancelado);
     EXPECT_EQ(FResultado.Mensagem, "Error: Nexthop has invalid gateway.");
     EXPECT_EQ(FExecutados.size(), 5) << "the lines after a failure still run";
-    EXPECT_EQ(RestosNaPasta(), QStringList());
 }
 
 TEST_F(Aplicar, DesfechosDaCopiaElevada)
@@ -382,30 +271,33 @@ TEST_F(Aplicar, DesfechosDaCopiaElevada)
     {
         const char* Caso;
         TLancamento Lancamento;
-        QByteArray Resultado;
         bool Sucesso;
         bool Cancelado;
+        int Codigo;
         QString Mensagem;
     } casos[] = {
-        {"pkexec ausente", {false, CodigoFalha, "No such file or directory"}, {}, false, false, "No such file or directory"},
-        {"sem elevação, sem resultado", {true, CodigoSemElevacao, {}}, {}, false, false, ""},
-        {"saiu com 0 mas o resultado não é OK", {true, CodigoSucesso, {}}, "ERRO\r\n linha 1\r\nlinha 2 \r\n", false,
-         false, "linha 1\nlinha 2"},
-        {"saiu com 0 e resultado OK", {true, CodigoSucesso, {}}, "OK\r\n", true, false, ""},
-        {"abortado", {true, CodigoAbortado, {}}, {}, false, true, ""},
+        {"pkexec ausente", {false, CodigoFalha, "No such file or directory", {}}, false, false, CodigoFalha,
+         "No such file or directory"},
+        {"sem elevação, sem resultado", {true, CodigoSemElevacao, {}, {}}, false, false, CodigoSemElevacao, ""},
+        {"saiu com 0 mas o resultado não é OK", {true, CodigoSucesso, {}, "ERRO\n|  linha 1\n| linha 2 \nFIM\n"}, false,
+         false, CodigoFalha, "linha 1\nlinha 2"},
+        {"saiu com 0 sem resultado", {true, CodigoSucesso, {}, {}}, false, false, CodigoResultadoPerdido, ""},
+        {"saiu com 0, resultado cortado", {true, CodigoSucesso, {}, "OK\nFI"}, false, false, CodigoResultadoPerdido, ""},
+        {"saiu com 0 e resultado OK", {true, CodigoSucesso, {}, "OK\nFIM\n"}, true, false, CodigoSucesso, ""},
+        {"recusado", {true, CodigoRoteiroRecusado, {}, "RECUSADO\n| linha 2: comando não permitido\nFIM\n"}, false,
+         false, CodigoRoteiroRecusado, "linha 2: comando não permitido"},
+        {"prazo", {true, CodigoPrazoEsgotado, {}, {}}, false, false, CodigoPrazoEsgotado, ""},
+        {"resultado perdido", {true, CodigoResultadoPerdido, {}, "OK\nFIM\n"}, false, false, CodigoResultadoPerdido, ""},
+        {"abortado", {true, CodigoAbortado, {}, {}}, false, true, CodigoAbortado, ""},
     };
     for (const auto& caso : casos)
     {
-        FElevacao->AoLancar = [&caso](const QStringList& AArgumentos) {
-            if (!caso.Resultado.isEmpty())
-                Escrever(NomeDoResultado(AArgumentos.value(1)), caso.Resultado);
-            return caso.Lancamento;
-        };
+        FElevacao->AoLancar = [&caso](const QStringList&, const QByteArray&) { return caso.Lancamento; };
         AplicarConfiguracao("Cabo", TConfigIP::Automatica(), FResultado, false);
         EXPECT_EQ(FResultado.Sucesso, caso.Sucesso) << caso.Caso;
         EXPECT_EQ(FResultado.Cancelado, caso.Cancelado) << caso.Caso;
+        EXPECT_EQ(FResultado.Codigo, caso.Codigo) << caso.Caso;
         EXPECT_EQ(FResultado.Mensagem, caso.Mensagem) << caso.Caso;
-        EXPECT_EQ(RestosNaPasta(), QStringList()) << caso.Caso;
     }
 }
 
@@ -418,7 +310,6 @@ TEST_F(Aplicar, JaElevadoRodaNoProprioProcesso)
     EXPECT_TRUE(FResultado.Sucesso);
     EXPECT_EQ(FElevacao->Lancamentos, 0);
     EXPECT_EQ(FExecutados, QStringList{"resolvectl dns eth0 1.1.1.1 8.8.8.8"});
-    EXPECT_EQ(RestosNaPasta(), QStringList());
 }
 
 TEST_F(Aplicar, PlacaDesconhecidaNaoIniciaNada)
@@ -462,6 +353,6 @@ TEST_F(Aplicar, OQueOSistemaNaoTemNaoIniciaNadaEExplica)
 TEST_F(Aplicar, SemTratadorNaoIniciaACopia)
 {
     OnElevateProc = nullptr;
-    EXPECT_EQ(RunElevated({"/x/aplicar_1_2.txt"}).Codigo, CodigoSemTratador);
+    EXPECT_EQ(RunElevated({SeloDoRoteiro("x")}, "x").Codigo, CodigoSemTratador);
     EXPECT_EQ(FElevacao->Lancamentos, 0);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -109,6 +112,46 @@ TEST(MontarComandos, LinhasNaOrdemEnderecoDepoisDnsEmCadaSistema)
         EXPECT_EQ(linhas, caso.Esperado) << caso.Caso;
         for (const QString& linha : linhas)
             EXPECT_TRUE(ComandoPermitido(SemOpcional(linha))) << caso.Caso << ": " << linha.toStdString();
+    }
+}
+
+TEST(MontarComandos, NuncaPassaDoLimiteDeLinhasDoRoteiro)
+{
+    // Every system the detection can report, every kind of change: the elevated copy's
+    // line cap must leave room for the longest script the builder makes.
+    int maximo = 0;
+    std::vector<TSistemaRede> sistemas = {ComNetworkManager()};
+    for (int bits = 0; bits < 16; ++bits)
+        sistemas.push_back(SemNetworkManager(bits & 1, bits & 2, bits & 4, bits & 8));
+    const TConfigIP configuracoes[] = {Automatica(), Fixa("", "", ""), Fixa("192.168.0.1", "1.1.1.1", ""),
+                                       Fixa("192.168.0.1", "1.1.1.1", "8.8.8.8"), Fixa("", "1.1.1.1", "8.8.8.8")};
+    for (const TSistemaRede& sistema : sistemas)
+        for (const TConfigIP& nova : configuracoes)
+            for (const bool apenasDns : {false, true})
+                maximo = std::max(maximo, static_cast<int>(MontarComandos(sistema, nova, apenasDns).size()));
+    EXPECT_EQ(maximo, 5);
+    EXPECT_LE(maximo, LinhasMaximasRoteiro);
+}
+
+TEST(InterpretarComando, DizAInterfaceQueALinhaNomeia)
+{
+    const struct
+    {
+        QString Linha;
+        QString Interface;
+    } casos[] = {
+        {"ip -4 addr flush dev eth0", "eth0"},
+        {"dhclient -4 -nw -pf /run/dhclient.wlp2s0.pid -lf /var/lib/dhcp/dhclient.wlp2s0.leases wlp2s0", "wlp2s0"},
+        {"busybox start-stop-daemon -K -q -o -p /run/udhcpc.lo.pid", "lo"},
+        {"resolvectl dns enp0s3 1.1.1.1 8.8.8.8", "enp0s3"},
+        {"@resolv.conf 1.1.1.1", ""},
+        {Ativar, ""},
+    };
+    for (const auto& caso : casos)
+    {
+        QString interface = "<nada>";
+        ASSERT_TRUE(InterpretarComando(caso.Linha, &interface)) << caso.Linha.toStdString();
+        EXPECT_EQ(interface, caso.Interface) << caso.Linha.toStdString();
     }
 }
 
@@ -240,11 +283,11 @@ TEST(LocalizarPrograma, SoNomesSimplesNasPastasDoSistema)
 TEST(ExecutarOculto, DevolveCodigoESaidaDoProgramaEProgramaAusente)
 {
     QString saida;
-    const int codigo = ExecutarOculto({"ip", "route", "del", "default", "dev", "talvaneteste0"}, saida);
+    const int codigo = ExecutarOculto({"ip", "route", "del", "default", "dev", "talvaneteste0"}, LimiteComandoMs, saida);
     EXPECT_NE(codigo, 0);
     EXPECT_TRUE(saida.contains("talvaneteste0")) << saida.toStdString();
 
-    EXPECT_EQ(ExecutarOculto({"programa-que-nao-existe"}, saida), CodigoFalha);
+    EXPECT_EQ(ExecutarOculto({"programa-que-nao-existe"}, LimiteComandoMs, saida), CodigoFalha);
     EXPECT_TRUE(saida.contains("programa-que-nao-existe"));
 }
 

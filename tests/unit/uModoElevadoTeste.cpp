@@ -2,14 +2,18 @@
 
 #include <stdexcept>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include "app/uElevacao.h"
 #include "app/uModoElevado.h"
 #include "base/uServico.h"
 #include "network/uAplicar.h"
+#include "uImpressaoQt.h"
 
 namespace
 {
@@ -21,7 +25,7 @@ class TElevacaoFalsa final : public IElevacao
 public:
     explicit TElevacaoFalsa(bool AElevado) : FElevado(AElevado) {}
     bool ProcessoElevado() override { return FElevado; }
-    TLancamento Lancar(const QStringList&) override
+    TLancamento Lancar(const QStringList&, const QByteArray&) override
     {
         ADD_FAILURE() << "the helper mode never starts another copy";
         return {};
@@ -30,6 +34,16 @@ public:
 private:
     bool FElevado;
 };
+
+/// The code of the helper mode with nothing on its input and its output thrown away.
+int CodigoSemCanal(const QStringList& AArgumentos)
+{
+    QBuffer entrada;
+    QBuffer saida;
+    entrada.open(QIODevice::ReadOnly);
+    saida.open(QIODevice::WriteOnly);
+    return CodigoDoModoElevado(AArgumentos, entrada, saida);
+}
 
 /// Installs the elevation and handler of one test and removes them afterwards.
 class ModoElevado : public ::testing::Test
@@ -43,41 +57,72 @@ protected:
     }
 };
 
-/// A script in a private folder, and a record of what the executor was asked to run.
+// For a death test's child: AEntrada waits on standard input, and standard output is a
+// pipe nobody reads (its buffer holds the small result) or, with ASaidaPorCano false, /dev/null.
+void PrepararCanais(const QByteArray& AEntrada, bool ASaidaPorCano)
+{
+    int entrada[2];
+    if (::pipe(entrada) != 0 || ::write(entrada[1], AEntrada.constData(), AEntrada.size()) != AEntrada.size())
+        std::_Exit(200);
+    ::close(entrada[1]);
+    ::dup2(entrada[0], STDIN_FILENO);
+    int saida[2] = {-1, -1};
+    if (ASaidaPorCano ? ::pipe(saida) != 0 : (saida[1] = ::open("/dev/null", O_WRONLY)) < 0)
+        std::_Exit(201);
+    ::dup2(saida[1], STDOUT_FILENO);
+}
+
+/// Script messages run against fakes: an executor that records each command and fails
+/// those whose program is in FFalham, a clock that the commands move, and an inventory
+/// that lists eth0 and wlan0.
 class Roteiro : public ::testing::Test
 {
 protected:
-    QString Criar(const QByteArray& AConteudo, const QString& ANome = QStringLiteral("aplicar_10_-20.txt"))
+    TAmbienteRoteiro Ambiente()
     {
-        const QString caminho = FPasta.filePath(ANome);
-        QFile arquivo(caminho);
-        EXPECT_TRUE(arquivo.open(QIODevice::WriteOnly));
-        arquivo.write(AConteudo);
-        return caminho;
-    }
-
-    QByteArray Resultado(const QString& ARoteiro)
-    {
-        QFile arquivo(NomeDoResultado(ARoteiro));
-        return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray("<ausente>");
-    }
-
-    // Every command succeeds except those starting with a word listed in FFalham.
-    TExecutor Executor()
-    {
-        return [this](const QStringList& APalavras, QString& ASaida) {
+        TAmbienteRoteiro ambiente;
+        ambiente.Executar = [this](const QStringList& APalavras, int ALimiteMs, QString& ASaida) {
             FExecutados << APalavras.join(' ');
+            FLimites << ALimiteMs;
+            FAgoraMs += FDuracaoMs;
             if (!FFalham.contains(APalavras.first()))
                 return 0;
             ASaida = QStringLiteral("falhou: ") + APalavras.join(' ');
             return 2;
         };
+        ambiente.AdaptadorListado = [](const QString& AInterface) {
+            return AInterface == QLatin1String("eth0") || AInterface == QLatin1String("wlan0");
+        };
+        ambiente.AgoraMs = [this] { return FAgoraMs; };
+        return ambiente;
     }
 
-    QTemporaryDir FPasta;
+    /// Runs AMensagem sealed with ASelo (the seal of all of it when empty); FResultado gets the answer.
+    int Rodar(const QByteArray& AMensagem, const QString& ASelo = {})
+    {
+        FEntrada.close();
+        FEntradaBytes = AMensagem;
+        FEntrada.setBuffer(&FEntradaBytes);
+        FEntrada.open(QIODevice::ReadOnly);
+        FResultado.clear();
+        QBuffer saida(&FResultado);
+        saida.open(QIODevice::WriteOnly);
+        return ExecutarRoteiro(FEntrada, saida, ASelo.isEmpty() ? SeloDoRoteiro(AMensagem) : ASelo, Ambiente());
+    }
+
+    QByteArray FEntradaBytes;
+    QBuffer FEntrada;
+    QByteArray FResultado;
     QStringList FExecutados;
+    QList<int> FLimites;
     QStringList FFalham;
+    qint64 FAgoraMs = 1000;
+    qint64 FDuracaoMs = 0;
 };
+
+const QString Flush = QStringLiteral("ip -4 addr flush dev eth0");
+const QString Rota = QStringLiteral("?ip route del default dev eth0");
+const QString Dns = QStringLiteral("resolvectl dns eth0 1.1.1.1");
 } // namespace
 
 TEST(EhChaveElevacao, BarraOuHifenSemDiferencaDeCaixa)
@@ -92,18 +137,18 @@ TEST(EhChaveElevacao, BarraOuHifenSemDiferencaDeCaixa)
 TEST_F(ModoElevado, SemElevacaoTerminaCom5SemChamarOTratador)
 {
     Elevado(false);
-    OnElevateProc = [](const QStringList&) {
+    OnElevateProc = [](const QStringList&, QIODevice&, QIODevice&) {
         ADD_FAILURE() << "handler called without elevation";
         return 0;
     };
-    EXPECT_EQ(CodigoDoModoElevado({'/' + Chave, "/x/aplicar_1_2.txt"}), CodigoSemElevacao);
+    EXPECT_EQ(CodigoSemCanal({'/' + Chave, QString(64, 'a')}), CodigoSemElevacao);
 }
 
 TEST_F(ModoElevado, OTratadorRecebeOsArgumentosComoVieramSemAChave)
 {
     Elevado(true);
     QStringList recebidos;
-    OnElevateProc = [&recebidos](const QStringList& AArgumentos) {
+    OnElevateProc = [&recebidos](const QStringList& AArgumentos, QIODevice&, QIODevice&) {
         recebidos = AArgumentos;
         return CodigoRoteiroAusente;
     };
@@ -112,9 +157,8 @@ TEST_F(ModoElevado, OTratadorRecebeOsArgumentosComoVieramSemAChave)
         QStringList Argumentos;
         QStringList Esperados;
     } casos[] = {
-        {{'/' + Chave, "/run/user/1000/talvane/aplicar_1_2.txt"}, {"/run/user/1000/talvane/aplicar_1_2.txt"}},
-        {{'-' + Chave.toLower(), "/home/Ana Souza/.cache/talvane/aplicar_1_2.txt"},
-         {"/home/Ana Souza/.cache/talvane/aplicar_1_2.txt"}},
+        {{'/' + Chave, QString(64, 'f')}, {QString(64, 'f')}},
+        {{'-' + Chave.toLower(), "/home/Ana Souza/x"}, {"/home/Ana Souza/x"}},
         {{'-' + Chave, "\"/a b\"", " c "}, {"\"/a b\"", " c "}},
         {{"/x", '/' + Chave}, {"/x"}},
         // Only the switch that chose this mode is left out: a repeated one reaches the handler.
@@ -124,7 +168,7 @@ TEST_F(ModoElevado, OTratadorRecebeOsArgumentosComoVieramSemAChave)
     for (const auto& caso : casos)
     {
         recebidos = {"<nada>"};
-        EXPECT_EQ(CodigoDoModoElevado(caso.Argumentos), CodigoRoteiroAusente);
+        EXPECT_EQ(CodigoSemCanal(caso.Argumentos), CodigoRoteiroAusente);
         EXPECT_EQ(recebidos, caso.Esperados) << caso.Argumentos.join('|').toStdString();
     }
 }
@@ -132,7 +176,7 @@ TEST_F(ModoElevado, OTratadorRecebeOsArgumentosComoVieramSemAChave)
 TEST_F(ModoElevado, CodigosDoTratadorSemTratadorEExcecoes)
 {
     Elevado(true);
-    EXPECT_EQ(CodigoDoModoElevado({'/' + Chave}), CodigoSemTratador);
+    EXPECT_EQ(CodigoSemCanal({'/' + Chave}), CodigoSemTratador);
 
     const struct
     {
@@ -140,25 +184,27 @@ TEST_F(ModoElevado, CodigosDoTratadorSemTratadorEExcecoes)
         TTratadorElevado Tratador;
         int Esperado;
     } casos[] = {
-        {"sucesso", [](const QStringList&) { return 0; }, CodigoSucesso},
-        {"falha", [](const QStringList&) { return CodigoFalha; }, CodigoFalha},
-        {"abortado", [](const QStringList&) -> int { throw TAbortado(); }, CodigoAbortado},
-        {"outra exceção", [](const QStringList&) -> int { throw std::runtime_error("x"); }, CodigoFalha},
-        {"ainda rodando", [](const QStringList&) { return CodigoAindaRodando; }, CodigoFalha},
-        {"código do pkexec", [](const QStringList&) { return CodigoPkexecDispensado; }, CodigoFalha},
-        {"negativo", [](const QStringList&) { return -1; }, CodigoFalha},
+        {"sucesso", [](const QStringList&, QIODevice&, QIODevice&) { return 0; }, CodigoSucesso},
+        {"falha", [](const QStringList&, QIODevice&, QIODevice&) { return CodigoFalha; }, CodigoFalha},
+        {"abortado", [](const QStringList&, QIODevice&, QIODevice&) -> int { throw TAbortado(); }, CodigoAbortado},
+        {"outra exceção", [](const QStringList&, QIODevice&, QIODevice&) -> int { throw std::runtime_error("x"); },
+         CodigoFalha},
+        {"ainda rodando", [](const QStringList&, QIODevice&, QIODevice&) { return CodigoAindaRodando; }, CodigoFalha},
+        {"código do pkexec", [](const QStringList&, QIODevice&, QIODevice&) { return CodigoPkexecDispensado; },
+         CodigoFalha},
+        {"negativo", [](const QStringList&, QIODevice&, QIODevice&) { return -1; }, CodigoFalha},
     };
     for (const auto& caso : casos)
     {
         OnElevateProc = caso.Tratador;
-        EXPECT_EQ(CodigoDoModoElevado({'/' + Chave}), caso.Esperado) << caso.Caso;
+        EXPECT_EQ(CodigoSemCanal({'/' + Chave}), caso.Esperado) << caso.Caso;
     }
 }
 
 TEST_F(ModoElevado, SemAChaveVoltaSemChamarNada)
 {
     Elevado(true);
-    OnElevateProc = [](const QStringList&) {
+    OnElevateProc = [](const QStringList&, QIODevice&, QIODevice&) {
         ADD_FAILURE() << "handler called for the interactive program";
         return 0;
     };
@@ -175,99 +221,216 @@ TEST_F(ModoElevado, TerminaOProcessoComOCodigo)
     QByteArray minuscula = ('/' + Chave.toLower()).toUtf8();
     char* argv[] = {programa, minuscula.data(), nullptr};
     Elevado(false);
-    EXPECT_EXIT(HandleElevatedLaunch(2, argv), ::testing::ExitedWithCode(CodigoSemElevacao), "");
+    EXPECT_EXIT((PrepararCanais({}, true), HandleElevatedLaunch(2, argv)), ::testing::ExitedWithCode(CodigoSemElevacao),
+                "");
 
+    // Nothing on the standard input: nothing runs.
     QByteArray hifen = ('-' + Chave).toUtf8();
-    char caminho[] = "/nao/existe/aplicar_1_2.txt";
-    char* argv2[] = {programa, hifen.data(), caminho, nullptr};
+    QByteArray selo = SeloDoRoteiro("x").toUtf8();
+    char* argv2[] = {programa, hifen.data(), selo.data(), nullptr};
     Elevado(true);
     OnElevateProc = TratadorDoRoteiro();
-    EXPECT_EXIT(HandleElevatedLaunch(3, argv2), ::testing::ExitedWithCode(CodigoRoteiroAusente), "");
+    EXPECT_EXIT((PrepararCanais({}, true), HandleElevatedLaunch(3, argv2)), ::testing::ExitedWithCode(CodigoRoteiroAusente),
+                "");
 
-    // A path with spaces, quotes and accents reaches the handler as the one argument it was.
-    char espacos[] = "/home/Ana \"Souza\" d'Ávila/talvane/aplicar_1_2.txt";
+    // An argument with spaces, quotes and accents reaches the handler as the one argument
+    // it was, and the handler reads what the program wrote.
+    char espacos[] = "/home/Ana \"Souza\" d'Ávila/talvane";
     char* argv3[] = {programa, hifen.data(), espacos, nullptr};
-    OnElevateProc = [](const QStringList& AArgumentos) {
-        return AArgumentos == QStringList{"/home/Ana \"Souza\" d'Ávila/talvane/aplicar_1_2.txt"} ? CodigoSucesso
-                                                                                               : CodigoFalha;
+    OnElevateProc = [](const QStringList& AArgumentos, QIODevice& AEntrada, QIODevice&) {
+        return AArgumentos == QStringList{"/home/Ana \"Souza\" d'Ávila/talvane"} && AEntrada.readAll() == "oi\n"
+                   ? CodigoSucesso
+                   : CodigoFalha;
     };
-    EXPECT_EXIT(HandleElevatedLaunch(3, argv3), ::testing::ExitedWithCode(CodigoSucesso), "");
+    EXPECT_EXIT((PrepararCanais("oi\n", true), HandleElevatedLaunch(3, argv3)), ::testing::ExitedWithCode(CodigoSucesso),
+                "");
+
+    // A result that could not reach the program (here /dev/null): nothing runs.
+    OnElevateProc = [](const QStringList&, QIODevice&, QIODevice&) -> int { std::_Exit(99); };
+    EXPECT_EXIT((PrepararCanais("oi\n", false), HandleElevatedLaunch(3, argv3)),
+                ::testing::ExitedWithCode(CodigoResultadoPerdido), "");
 }
 
-TEST_F(Roteiro, ExecutaAsLinhasPermitidasEmOrdemEEscreveOK)
+TEST(CanalDeVolta, SoCanoOuSoquete)
 {
-    const QString caminho = Criar("\xEF\xBB\xBF"
-                                  "ip -4 addr flush dev eth0\r\n"
-                                  "   ?ip route del default dev eth0  \r\n"
-                                  "\r\n"
-                                  "resolvectl dns eth0 1.1.1.1\r\n");
+    int cano[2];
+    ASSERT_EQ(::pipe(cano), 0);
+    EXPECT_TRUE(CanalDeVolta(cano[1]));
+    const int nulo = ::open("/dev/null", O_WRONLY);
+    EXPECT_FALSE(CanalDeVolta(nulo));
+    EXPECT_FALSE(CanalDeVolta(-1));
+    for (const int fd : {cano[0], cano[1], nulo})
+        ::close(fd);
+}
+
+TEST_F(Roteiro, ExecutaAsLinhasEmOrdemEEscreveOResultado)
+{
     FFalham << "ip";
-    EXPECT_EQ(ExecutarRoteiro(caminho, Executor()), CodigoFalha);
-    EXPECT_EQ(FExecutados, (QStringList{"ip -4 addr flush dev eth0", "ip route del default dev eth0",
-                                        "resolvectl dns eth0 1.1.1.1"}));
+    EXPECT_EQ(Rodar(MensagemDoRoteiro({Flush, Rota, Dns})), CodigoFalha);
+    EXPECT_EQ(FExecutados, (QStringList{Flush, Rota.mid(1), Dns}));
     // The optional line's failure is not reported; the mandatory one's is.
-    EXPECT_EQ(Resultado(caminho), "ERRO\r\nfalhou: ip -4 addr flush dev eth0\r\n");
+    EXPECT_EQ(FResultado, "ERRO\n| falhou: ip -4 addr flush dev eth0\nFIM\n");
 }
 
 TEST_F(Roteiro, SoFalhasOpcionaisDaoOK)
 {
-    const QString caminho = Criar("?ip route del default dev eth0\r\nresolvectl revert eth0\r\n");
     FFalham << "ip";
-    EXPECT_EQ(ExecutarRoteiro(caminho, Executor()), CodigoSucesso);
-    EXPECT_EQ(Resultado(caminho), "OK\r\n");
+    EXPECT_EQ(Rodar(MensagemDoRoteiro({Rota, "resolvectl revert eth0"})), CodigoSucesso);
+    EXPECT_EQ(FResultado, "OK\nFIM\n");
 }
 
-TEST_F(Roteiro, LinhasRecusadasSaoPuladasSemRastro)
+TEST_F(Roteiro, QualquerRecusaNaoRodaNada)
 {
-    const QString caminho = Criar("ip -4 addr flush dev eth0&calc\r\n"
-                                  "? ip -4 addr flush dev eth0\r\n"
-                                  "rm -rf /\r\n"
-                                  "ip -4 addr flush dev eth0\nreboot\r\n");
-    FFalham << "rm" << "reboot";
-    EXPECT_EQ(ExecutarRoteiro(caminho, Executor()), CodigoSucesso);
-    EXPECT_EQ(FExecutados, QStringList{"ip -4 addr flush dev eth0"});
-    EXPECT_EQ(Resultado(caminho), "OK\r\n");
+    const QByteArray valida = MensagemDoRoteiro({Flush, Dns});
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    QStringList demais;
+    for (int i = 0; i <= LinhasMaximasRoteiro; ++i)
+        demais << Dns;
+    QStringList nmcli;
+    for (int i = 0; i < 949; ++i)
+        nmcli << "nmcli --wait 45 connection up 5f0c3a1e-8b2d-4c6f-9a7e-1d2b3c4d5e6f";
+    QByteArray enorme = valida;
+    enorme.insert(enorme.indexOf('\n') + 1, QByteArray(TamanhoMaximoRoteiro, 'a') + '\n');
+    QByteArray comNul = valida;
+    comNul.replace("eth0\nresolvectl", QByteArray("eth0\0\nresolvectl", 16));
+    const struct
+    {
+        const char* Caso;
+        QByteArray Mensagem;
+        int Codigo;
+        QString Selo;
+    } casos[] = {
+        {"nada chegou", {}, CodigoRoteiroAusente, {}},
+        {"roteiro vazio", MensagemDoRoteiro({}), CodigoRoteiroRecusado, {}},
+        {"UTF-16", utf16.encode(QString::fromLatin1(valida)), CodigoRoteiroRecusado, {}},
+        {"marca de ordem no início", "\xEF\xBB\xBF" + valida, CodigoRoteiroRecusado, {}},
+        {"marca de ordem numa linha", QByteArray(valida).replace("resolvectl", "\xEF\xBB\xBFresolvectl"), CodigoRoteiroRecusado,
+         {}},
+        {"NUL numa linha", comNul, CodigoRoteiroRecusado, {}},
+        {"fim de linha CRLF", QByteArray(valida).replace("\n", "\r\n"), CodigoRoteiroRecusado, {}},
+        {"tabulação", MensagemDoRoteiro({Flush, "resolvectl dns eth0\t1.1.1.1"}), CodigoRoteiroRecusado, {}},
+        {"linha fora da lista no fim", MensagemDoRoteiro({Flush, Dns, "rm -rf /"}), CodigoRoteiroRecusado, {}},
+        {"linha fora da lista no início", MensagemDoRoteiro({"reboot", Flush}), CodigoRoteiroRecusado, {}},
+        {"linha vazia", MensagemDoRoteiro({Flush, "", Dns}), CodigoRoteiroRecusado, {}},
+        {"opcional com espaço", MensagemDoRoteiro({"? " + Flush}), CodigoRoteiroRecusado, {}},
+        {"loopback", MensagemDoRoteiro({Flush, "ip -4 addr flush dev lo"}), CodigoRoteiroRecusado, {}},
+        {"placa que o inventário não lista", MensagemDoRoteiro({"resolvectl dns eth1 1.1.1.1"}), CodigoRoteiroRecusado,
+         {}},
+        {"sem FIM", valida.chopped(4), CodigoRoteiroRecusado, {}},
+        {"cortado no meio de uma linha", valida.left(30), CodigoRoteiroRecusado, {}},
+        {"outra versão", QByteArray(valida).replace("ROTEIRO 1", "ROTEIRO 2"), CodigoRoteiroRecusado, {}},
+        {"linhas demais", MensagemDoRoteiro(demais), CodigoRoteiroRecusado, {}},
+        {"949 ativações", MensagemDoRoteiro(nmcli), CodigoRoteiroRecusado, {}},
+        {"maior que o limite", enorme, CodigoRoteiroRecusado, {}},
+        {"selo de outro roteiro", valida, CodigoRoteiroRecusado, SeloDoRoteiro(MensagemDoRoteiro({Flush}))},
+    };
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE(caso.Caso);
+        FExecutados.clear();
+        EXPECT_EQ(Rodar(caso.Mensagem, caso.Selo), caso.Codigo);
+        EXPECT_EQ(FExecutados, QStringList());
+        const TResultadoRecebido resultado = LerResultadoDoRoteiro(FResultado);
+        EXPECT_TRUE(resultado.Completo);
+        EXPECT_EQ(resultado.Estado, ResultadoRecusado);
+        EXPECT_EQ(resultado.Textos.size(), 1);
+    }
 }
 
-TEST_F(Roteiro, CaminhoComEspacosEAspasComoEsta)
+TEST_F(Roteiro, SoPlacasQueOInventarioLista)
 {
-    QDir(FPasta.path()).mkdir("com espaço \"e aspas\"");
-    const QString caminho = Criar("resolvectl revert eth0\r\n", "com espaço \"e aspas\"/aplicar_1_2.txt");
-    EXPECT_EQ(TratadorDoRoteiro(Executor())({caminho}), CodigoSucesso);
-    EXPECT_EQ(FExecutados.size(), 1);
-    EXPECT_EQ(Resultado(caminho), "OK\r\n");
+    EXPECT_EQ(Rodar(MensagemDoRoteiro({"ip -4 addr flush dev wlan0", "resolvectl dns eth0 1.1.1.1"})), CodigoSucesso);
+    EXPECT_EQ(Rodar(MensagemDoRoteiro({"nmcli --wait 45 connection up 5f0c3a1e-8b2d-4c6f-9a7e-1d2b3c4d5e6f"})),
+              CodigoSucesso)
+        << "a line that names no interface";
+    EXPECT_EQ(FExecutados.size(), 3);
+    FExecutados.clear();
+    EXPECT_EQ(Rodar(MensagemDoRoteiro({Flush, "dhclient -4 -x -pf /run/dhclient.lo.pid lo"})), CodigoRoteiroRecusado);
+    EXPECT_EQ(FResultado, "RECUSADO\n| linha 2: lo não é uma placa de rede listada\nFIM\n");
+    EXPECT_TRUE(FExecutados.isEmpty());
 }
 
-TEST_F(Roteiro, OTratadorSoAceitaUmCaminhoExato)
+TEST_F(Roteiro, NadaAlemDoFimEhLido)
 {
-    QDir(FPasta.path()).mkdir("com espaço");
-    const QString caminho = Criar("resolvectl revert eth0\r\n", "com espaço/aplicar_1_2.txt");
+    // The place of the program's later confirmation stays unread.
+    const QByteArray mensagem = MensagemDoRoteiro({Dns});
+    EXPECT_EQ(Rodar(mensagem + "CONFIRMAR\nresto", SeloDoRoteiro(mensagem)), CodigoSucesso);
+    EXPECT_EQ(FEntrada.readAll(), "CONFIRMAR\nresto");
+}
+
+TEST_F(Roteiro, PrazoParaORoteiroInteiro)
+{
+    // Each command takes 50 s of the 120 s: the third gets only what is left, the fourth
+    // never runs.
+    FDuracaoMs = 50000;
+    const QString quarta = QStringLiteral("resolvectl revert eth0");
+    EXPECT_EQ(Rodar(MensagemDoRoteiro({Rota, Flush, Dns, quarta})), CodigoPrazoEsgotado);
+    EXPECT_EQ(FExecutados, (QStringList{Rota.mid(1), Flush, Dns}));
+    EXPECT_EQ(FLimites, (QList<int>{LimiteComandoMs, LimiteComandoMs, PrazoDoRoteiroMs - 100000}));
+    EXPECT_EQ(FResultado, "PRAZO\n| tempo limite de 120 s esgotado em: resolvectl revert eth0\nFIM\n");
+
+    FDuracaoMs = 0;
+    FExecutados.clear();
+    EXPECT_EQ(Rodar(MensagemDoRoteiro({Rota, Flush, Dns, quarta})), CodigoSucesso);
+    EXPECT_EQ(FExecutados.size(), 4);
+}
+
+TEST_F(Roteiro, ResultadoQueNaoPodeSerEscritoEhFalha)
+{
+    const QByteArray mensagem = MensagemDoRoteiro({Dns});
+    FEntrada.close();
+    FEntradaBytes = mensagem;
+    FEntrada.setBuffer(&FEntradaBytes);
+    FEntrada.open(QIODevice::ReadOnly);
+    QBuffer fechada;
+    EXPECT_EQ(ExecutarRoteiro(FEntrada, fechada, SeloDoRoteiro(mensagem), Ambiente()), CodigoResultadoPerdido);
+    EXPECT_EQ(FExecutados, QStringList{Dns});
+}
+
+TEST_F(Roteiro, OTratadorSoAceitaUmSelo)
+{
+    const QByteArray mensagem = MensagemDoRoteiro({Dns});
+    const QString selo = SeloDoRoteiro(mensagem);
     const QStringList recusados[] = {
-        {},
-        {caminho, caminho},
-        {caminho, ""},
-        {"", caminho},
-        {'/' + Chave, caminho},
-        {'"' + caminho + '"'},
-        {' ' + caminho},
-        {caminho + ' '},
-        caminho.split(' '),
+        {}, {selo, selo}, {selo, ""}, {"", selo}, {'/' + Chave, selo}, {selo.toUpper()}, {' ' + selo}, {selo + ' '},
+        {selo.left(63)}, {"/run/user/1000/talvane/aplicar_1_2.txt"},
     };
     for (const QStringList& argumentos : recusados)
     {
         SCOPED_TRACE(argumentos.join('|').toStdString());
-        EXPECT_EQ(TratadorDoRoteiro(Executor())(argumentos), CodigoFalha);
+        QByteArray bytes = mensagem;
+        QBuffer entrada(&bytes);
+        entrada.open(QIODevice::ReadOnly);
+        QByteArray resultado;
+        QBuffer saida(&resultado);
+        saida.open(QIODevice::WriteOnly);
+        EXPECT_EQ(TratadorDoRoteiro(Ambiente())(argumentos, entrada, saida), CodigoFalha);
+        EXPECT_EQ(entrada.pos(), 0) << "nothing read";
         EXPECT_TRUE(FExecutados.isEmpty());
-        EXPECT_EQ(Resultado(caminho), "<ausente>");
     }
-    EXPECT_EQ(TratadorDoRoteiro(Executor())({caminho}), CodigoSucesso);
-    EXPECT_EQ(FExecutados.size(), 1);
+    QByteArray bytes = mensagem;
+    QBuffer entrada(&bytes);
+    entrada.open(QIODevice::ReadOnly);
+    QBuffer saida;
+    saida.open(QIODevice::WriteOnly);
+    EXPECT_EQ(TratadorDoRoteiro(Ambiente())({selo}, entrada, saida), CodigoSucesso);
+    EXPECT_EQ(FExecutados, QStringList{Dns});
 }
 
-TEST_F(Roteiro, RoteiroAusenteDa2SemResultado)
+TEST(MensagemDoResultado, IdaEVoltaSemPerderOEnquadramento)
 {
-    const QString caminho = FPasta.filePath("aplicar_3_4.txt");
-    EXPECT_EQ(ExecutarRoteiro(caminho, Executor()), CodigoRoteiroAusente);
-    EXPECT_FALSE(QFile::exists(NomeDoResultado(caminho)));
-    EXPECT_TRUE(FExecutados.isEmpty());
+    const QByteArray mensagem =
+        MensagemDoResultado(ResultadoErro, {"Error: Nexthop\r\nFIM\n\x1b[31mvermelho", "Ação negada\xE2\x80\xAE"});
+    EXPECT_EQ(mensagem, "ERRO\n| Error: Nexthop\n| FIM\n| [31mvermelho\n| Ação negada\xE2\x80\xAE\nFIM\n");
+    const TResultadoRecebido lido = LerResultadoDoRoteiro(mensagem);
+    EXPECT_TRUE(lido.Completo);
+    EXPECT_EQ(lido.Estado, ResultadoErro);
+    EXPECT_EQ(lido.Textos, (QStringList{"Error: Nexthop", "FIM", "[31mvermelho", "Ação negada\u202E"}));
+
+    for (const QByteArray& incompleta : {QByteArray(), QByteArray("OK\n"), QByteArray("OK\nFIM"), QByteArray("OK\nsolta\nFIM\n")})
+        EXPECT_FALSE(LerResultadoDoRoteiro(incompleta).Completo) << incompleta.toStdString();
+
+    const QByteArray grande = MensagemDoResultado(ResultadoErro, {QString(TamanhoMaximoRoteiro, 'x')});
+    EXPECT_LE(grande.size(), TamanhoMaximoRoteiro);
+    EXPECT_TRUE(LerResultadoDoRoteiro(grande).Completo);
 }

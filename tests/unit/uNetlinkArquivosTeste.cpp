@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/linux/uArquivosRedeLinux.h"
@@ -102,6 +107,81 @@ TEST(ArquivosRede, ArquivoDeConcessaoNaLinhaDeComando)
     EXPECT_EQ(ArquivoDeConcessaoDoDhclient(linha({"/usr/bin/udhcpc", "-lf", "/run/x"})), "");
     EXPECT_EQ(ArquivoDeConcessaoDoDhclient(linha({"dhclient", "-lf"})), "");
     EXPECT_EQ(ArquivoDeConcessaoDoDhclient(QByteArray()), "");
+}
+
+namespace
+{
+void Gravar(const QString& ACaminho, const QByteArray& AConteudo)
+{
+    QFile arquivo(ACaminho);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly)) << ACaminho.toStdString();
+    arquivo.write(AConteudo);
+}
+
+/// A process folder as /proc shows it: its name, its real and effective users, its command line.
+void Processo(const QString& AProc, const QString& APid, const QByteArray& ANome, unsigned AReal, unsigned AEfetivo,
+              const QStringList& AArgumentos)
+{
+    const QString pasta = AProc + '/' + APid;
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    Gravar(pasta + "/comm", ANome + '\n');
+    Gravar(pasta + "/status", "Name:\t" + ANome + "\nUmask:\t0022\nState:\tS (sleeping)\nUid:\t"
+                                  + QByteArray::number(AReal) + '\t' + QByteArray::number(AEfetivo) + '\t'
+                                  + QByteArray::number(AEfetivo) + '\t' + QByteArray::number(AEfetivo) + "\nGid:\t0\t0\t0\t0\n");
+    QByteArray linha;
+    for (const QString& argumento : AArgumentos)
+        linha += QFile::encodeName(argumento) + '\0';
+    Gravar(pasta + "/cmdline", linha);
+}
+} // namespace
+
+TEST(ArquivosRede, SoConcessoesDeClientesDoDonoEmPastasDoDono)
+{
+    QTemporaryDir proc;
+    QTemporaryDir base;
+    const unsigned dono = ::getuid();
+    const unsigned outro = dono + 1;
+    const QString pasta = QFileInfo(base.path()).canonicalFilePath() + "/dhcp";
+    const QString aberta = QFileInfo(base.path()).canonicalFilePath() + "/aberta";
+    ASSERT_TRUE(QDir().mkpath(pasta) && QDir().mkpath(aberta));
+    ASSERT_EQ(::chmod(QFile::encodeName(pasta).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(aberta).constData(), 0777), 0);
+    Gravar(pasta + "/eth0.leases", "lease {}\n");
+    Gravar(pasta + "/wlan0.leases", "lease {}\n");
+    Gravar(aberta + "/x.leases", "lease {}\n");
+    ASSERT_TRUE(QFile::link(pasta + "/eth0.leases", pasta + "/ligada.leases"));
+
+    const auto dhclient = [](const QString& AArquivo) { return QStringList{"/sbin/dhclient", "-4", "-lf", AArquivo, "eth0"}; };
+    Processo(proc.path(), "101", "dhclient", dono, dono, dhclient(pasta + "/eth0.leases"));
+    Processo(proc.path(), "102", "dhclient", outro, outro, dhclient(pasta + "/wlan0.leases"));
+    Processo(proc.path(), "103", "dhclient", outro, dono, dhclient(pasta + "/wlan0.leases"));
+    Processo(proc.path(), "104", "dhclient", dono, outro, dhclient(pasta + "/wlan0.leases"));
+    Processo(proc.path(), "105", "dhclient", dono, dono, dhclient(aberta + "/x.leases"));
+    Processo(proc.path(), "106", "dhcpcd", dono, dono, dhclient(pasta + "/wlan0.leases"));
+    Processo(proc.path(), "107", "dhclient", dono, dono, dhclient(pasta + "/ligada.leases"));
+    Processo(proc.path(), "108", "dhclient", dono, dono, dhclient(pasta + "/nao-existe.leases"));
+    Processo(proc.path(), "109", "dhclient", dono, dono, dhclient(pasta + "/../aberta/x.leases"));
+    Processo(proc.path(), "self", "dhclient", dono, dono, dhclient(pasta + "/wlan0.leases"));
+    // The same folder without a Uid line: not known to be anyone's.
+    Processo(proc.path(), "110", "dhclient", dono, dono, dhclient(pasta + "/wlan0.leases"));
+    Gravar(proc.path() + "/110/status", "Name:\tdhclient\n");
+
+    EXPECT_EQ(ArquivosDeConcessaoConfiaveis(proc.path(), dono), QStringList{pasta + "/eth0.leases"});
+    EXPECT_TRUE(ArquivosDeConcessaoConfiaveis(proc.path(), outro).isEmpty()) << "not the owner of the files";
+
+    EXPECT_TRUE(ConcessaoConfiavel(pasta + "/wlan0.leases", dono));
+    EXPECT_FALSE(ConcessaoConfiavel(pasta, dono)) << "a folder";
+    EXPECT_FALSE(ConcessaoConfiavel(aberta + "/x.leases", dono));
+    ASSERT_EQ(::chmod(QFile::encodeName(pasta).constData(), 0775), 0);
+    EXPECT_FALSE(ConcessaoConfiavel(pasta + "/wlan0.leases", dono)) << "a folder its group may write";
+    ASSERT_EQ(::chmod(QFile::encodeName(pasta).constData(), 0755), 0);
+    if (::geteuid() != 0)
+        return;
+    // As root, files and folders of another user can be made.
+    ASSERT_EQ(::chown(QFile::encodeName(pasta + "/wlan0.leases").constData(), 65534, 65534), 0);
+    EXPECT_FALSE(ConcessaoConfiavel(pasta + "/wlan0.leases", dono)) << "another user's file";
+    ASSERT_EQ(::chown(QFile::encodeName(pasta).constData(), 65534, 65534), 0);
+    EXPECT_FALSE(ConcessaoConfiavel(pasta + "/eth0.leases", dono)) << "another user's folder";
 }
 
 TEST(ArquivosRede, ArquivoObservadoEhRelidoQuandoMuda)

@@ -4,11 +4,40 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include "network/uRede.h"
 
 namespace
 {
 constexpr int64_t TamanhoMaximoArquivo = 256 * 1024;
+// /proc/PID/{comm,status,cmdline} fit in this.
+constexpr qint64 TamanhoMaximoProcesso = 4096;
+
+QByteArray LerDoProcesso(const QString& ACaminho)
+{
+    QFile arquivo(ACaminho);
+    return arquivo.open(QIODevice::ReadOnly) ? arquivo.read(TamanhoMaximoProcesso) : QByteArray();
+}
+
+// The real and effective user of a process from its status file (which, unlike the owner
+// of its /proc folder, a process cannot change by making itself non-dumpable).
+bool ProcessoDoUsuario(const QByteArray& AStatus, unsigned AUsuario)
+{
+    for (const QByteArray& linha : AStatus.split('\n'))
+    {
+        if (!linha.startsWith("Uid:"))
+            continue;
+        const QList<QByteArray> ids = linha.mid(4).simplified().split(' ');
+        bool realOk = false;
+        bool efetivoOk = false;
+        return ids.size() >= 2 && ids.at(0).toUInt(&realOk) == AUsuario && realOk
+               && ids.at(1).toUInt(&efetivoOk) == AUsuario && efetivoOk;
+    }
+    return false;
+}
 
 // Dotted IPv4 texts out of a list separated by commas or blanks; anything else is dropped.
 QStringList EnderecosIPv4(const QByteArray& ATexto)
@@ -116,6 +145,42 @@ QString ArquivoDeConcessaoDoDhclient(const QByteArray& ALinhaDeComando)
         if (argumentos.at(i) == "-lf" && argumentos.at(i + 1).startsWith('/'))
             return QString::fromLocal8Bit(argumentos.at(i + 1));
     return {};
+}
+
+bool ConcessaoConfiavel(const QString& ACaminho, unsigned ADono)
+{
+    const QString real = QFileInfo(ACaminho).canonicalFilePath();
+    if (real.isEmpty())
+        return false;
+    struct stat arquivo{};
+    struct stat pasta{};
+    if (::lstat(QFile::encodeName(real).constData(), &arquivo) != 0
+        || ::stat(QFile::encodeName(QFileInfo(real).path()).constData(), &pasta) != 0)
+        return false;
+    return S_ISREG(arquivo.st_mode) && arquivo.st_uid == ADono && S_ISDIR(pasta.st_mode) && pasta.st_uid == ADono
+           && (pasta.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+QStringList ArquivosDeConcessaoConfiaveis(const QString& AProc, unsigned ADono)
+{
+    QStringList arquivos;
+    const QStringList processos = QDir(AProc).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& processo : processos)
+    {
+        bool numero = false;
+        processo.toUInt(&numero);
+        const QString pasta = AProc + QLatin1Char('/') + processo;
+        if (!numero || LerDoProcesso(pasta + QStringLiteral("/comm")).trimmed() != "dhclient"
+            || !ProcessoDoUsuario(LerDoProcesso(pasta + QStringLiteral("/status")), ADono))
+            continue;
+        const QString arquivo = ArquivoDeConcessaoDoDhclient(LerDoProcesso(pasta + QStringLiteral("/cmdline")));
+        if (arquivo.isEmpty() || !ConcessaoConfiavel(arquivo, ADono))
+            continue;
+        const QString real = QFileInfo(arquivo).canonicalFilePath();
+        if (!arquivos.contains(real))
+            arquivos.append(real);
+    }
+    return arquivos;
 }
 
 std::optional<QByteArray> TArquivosObservados::Ler(const QString& ACaminho)

@@ -35,6 +35,16 @@ std::optional<TConcessaoDhcp> LerConcessaoChaveValor(const QByteArray& ATexto);
 /// arguments), when the command line is dhclient's; empty otherwise.
 QString ArquivoDeConcessaoDoDhclient(const QByteArray& ALinhaDeComando);
 
+/// Whether the lease file at ACaminho can be believed: after links are resolved it is a
+/// regular file that ADono owns, in a folder that ADono owns and nobody else may write.
+bool ConcessaoConfiavel(const QString& ACaminho, unsigned ADono = 0);
+
+/// The lease files of the dhclient processes under AProc (the proc file system's mount
+/// point), resolved, without repeats. Only a process whose real and effective user is
+/// ADono counts, and only a file ConcessaoConfiavel accepts: anyone can start a program
+/// called dhclient and point it at a file of their own.
+QStringList ArquivosDeConcessaoConfiaveis(const QString& AProc, unsigned ADono = 0);
+
 /// @brief Small system files kept in memory and read again only when they change:
 /// one stat per call, so asking every few seconds costs next to nothing.
 class TArquivosObservados

@@ -1,5 +1,6 @@
 #include "platform/linux/uElevacaoLinux.h"
 
+#include <algorithm>
 #include <climits>
 
 #include <net/if.h>
@@ -141,7 +142,7 @@ bool TElevacaoLinux::ProcessoElevado()
     return ::geteuid() == 0;
 }
 
-TLancamento TElevacaoLinux::Lancar(const QStringList& AArgumentos)
+TLancamento TElevacaoLinux::Lancar(const QStringList& AArgumentos, const QByteArray& AEntrada)
 {
     TLancamento lancamento;
     const QString pkexec = LocalizarPrograma(QStringLiteral("pkexec"));
@@ -153,15 +154,24 @@ TLancamento TElevacaoLinux::Lancar(const QStringList& AArgumentos)
         return lancamento;
     }
     QProcess processo;
-    processo.setStandardInputFile(QProcess::nullDevice());
-    processo.setStandardOutputFile(QProcess::nullDevice());
     processo.start(pkexec, QStringList{executavel} + AArgumentos);
     if (!processo.waitForStarted(-1))
     {
         lancamento.Erro = processo.errorString();
         return lancamento;
     }
+    // The pipe holds the whole message at once: it is far below the pipe's capacity, so
+    // nothing waits for the prompt to be answered.
+    processo.write(AEntrada);
+    processo.closeWriteChannel();
+    // The copy's answer is kept only up to its limit, however much arrives.
+    QObject::connect(&processo, &QProcess::readyReadStandardOutput, [&processo, &lancamento] {
+        const QByteArray bloco = processo.readAllStandardOutput();
+        lancamento.Saida += bloco.left(std::max<qint64>(0, TamanhoMaximoRoteiro - lancamento.Saida.size()));
+    });
     processo.waitForFinished(-1);
+    lancamento.Saida += processo.readAllStandardOutput().left(
+        std::max<qint64>(0, TamanhoMaximoRoteiro - lancamento.Saida.size()));
     lancamento.Iniciado = true;
     lancamento.Codigo = processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : CodigoFalha;
     lancamento.Erro = QString::fromLocal8Bit(processo.readAllStandardError()).trimmed();

@@ -12,7 +12,7 @@ class TElevacaoLinux final : public IElevacao
 {
 public:
     bool ProcessoElevado() override;
-    TLancamento Lancar(const QStringList& AArgumentos) override;
+    TLancamento Lancar(const QStringList& AArgumentos, const QByteArray& AEntrada) override;
 };
 
 /// @brief Finds the adapter's interface, whether NetworkManager manages it (and with which

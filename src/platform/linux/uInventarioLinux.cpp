@@ -8,7 +8,6 @@
 #include <net/if.h>
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/ethtool.h>
 #include <linux/if.h>
@@ -409,22 +408,7 @@ QStringList TInventarioLinux::ArquivosDoDhclient(const QString& AEndereco)
             FEnderecosProcurados.clear();
         FEnderecosProcurados.append(AEndereco);
     }
-    FArquivosDhclient.clear();
-    DIR* processos = ::opendir("/proc");
-    if (!processos)
-        return FArquivosDhclient;
-    while (const dirent* entrada = ::readdir(processos))
-    {
-        if (entrada->d_name[0] < '1' || entrada->d_name[0] > '9')
-            continue;
-        const QByteArray pasta = QByteArray("/proc/") + entrada->d_name;
-        if (LerPequeno(pasta + "/comm").trimmed() != "dhclient")
-            continue;
-        const QString arquivo = ArquivoDeConcessaoDoDhclient(LerPequeno(pasta + "/cmdline"));
-        if (!arquivo.isEmpty() && !FArquivosDhclient.contains(arquivo))
-            FArquivosDhclient.append(arquivo);
-    }
-    ::closedir(processos);
+    FArquivosDhclient = ArquivosDeConcessaoConfiaveis(QStringLiteral("/proc"));
     return FArquivosDhclient;
 }
 

@@ -65,8 +65,9 @@ private:
     void Completar(TListaAdaptadores& AAdaptadores, const TInformacaoServicos* AServicos);
     std::optional<TConcessaoDhcp> Concessao(const TAdaptador& AAdaptador);
     QStringList DnsDoSistema();
-    // The lease files of the running dhclient processes; looked for again after a while, or
-    // at once for an interface address (AEndereco) not asked about before.
+    // The lease files of root's running dhclient processes, in root's own folders; looked
+    // for again after a while, or at once for an interface address (AEndereco) not asked
+    // about before.
     QStringList ArquivosDoDhclient(const QString& AEndereco);
 
     std::mutex FTrava;

@@ -27,6 +27,8 @@ TSistema NovoSistemaLinux()
 TSistema SistemaElevadoLinux()
 {
     TSistema sistema;
+    // The copy runs lines only for adapters the inventory lists.
+    sistema.Inventario = NovoInventarioLinux();
     sistema.Elevacao = std::make_shared<TElevacaoLinux>();
     return sistema;
 }
