@@ -293,7 +293,9 @@ QByteArray LerArquivoLimitado(const QString& AArquivo)
     QFile arquivo(AArquivo);
     if (!arquivo.open(QIODevice::ReadOnly))
         throw ErroDeLeitura(AArquivo, arquivo.errorString());
-    const QByteArray bytes = arquivo.read(TamanhoMaximoArquivo + 1);
+    // Sized by the file, not by the limit: a few kilobytes need no 16 MiB buffer. One byte
+    // more than the limit tells a file that grew past it since it was measured.
+    const QByteArray bytes = arquivo.read(std::min(arquivo.size(), TamanhoMaximoArquivo) + 1);
     if (arquivo.error() != QFileDevice::NoError)
         throw ErroDeLeitura(AArquivo, arquivo.errorString());
     if (bytes.size() > TamanhoMaximoArquivo)
