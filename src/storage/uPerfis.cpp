@@ -87,8 +87,11 @@ TPerfil PerfilDaLinha(const SQLite::Statement& AConsulta)
     config.Mascara = ApararTexto(TextoDaColuna(AConsulta, "Mascara"));
     config.Gateway = SemEnderecoNulo(ApararTexto(TextoDaColuna(AConsulta, "Gateway")));
     config.Dns1 = SemEnderecoNulo(ApararTexto(TextoDaColuna(AConsulta, "Dns1")));
-    config.Dns2 = SemEnderecoNulo(ApararTexto(TextoDaColuna(AConsulta, "Dns2")));
     config.DnsAutomatico = config.Dns1.isEmpty();
+    // Without a primary the profile takes DNS from the router: a lone secondary would be
+    // listed yet dropped by the next save or export.
+    if (!config.DnsAutomatico)
+        config.Dns2 = SemEnderecoNulo(ApararTexto(TextoDaColuna(AConsulta, "Dns2")));
     perfil.UltimoUso = LerDataHora(ApararTexto(TextoDaColuna(AConsulta, "UltimoUso")));
     perfil.Icone = TextoDaColuna(AConsulta, "Icone");
     return perfil;
