@@ -87,8 +87,11 @@ TPerfil PerfilDaLinha(const SQLite::Statement& AConsulta)
     config.Mascara = ApararTexto(TextoDaColuna(AConsulta, "Mascara"));
     config.Gateway = SemEnderecoNulo(ApararTexto(TextoDaColuna(AConsulta, "Gateway")));
     config.Dns1 = SemEnderecoNulo(ApararTexto(TextoDaColuna(AConsulta, "Dns1")));
-    config.Dns2 = SemEnderecoNulo(ApararTexto(TextoDaColuna(AConsulta, "Dns2")));
     config.DnsAutomatico = config.Dns1.isEmpty();
+    // Without a primary the profile takes DNS from the router: a lone secondary would be
+    // listed yet dropped by the next save or export.
+    if (!config.DnsAutomatico)
+        config.Dns2 = SemEnderecoNulo(ApararTexto(TextoDaColuna(AConsulta, "Dns2")));
     perfil.UltimoUso = LerDataHora(ApararTexto(TextoDaColuna(AConsulta, "UltimoUso")));
     perfil.Icone = TextoDaColuna(AConsulta, "Icone");
     return perfil;
@@ -293,7 +296,9 @@ QByteArray LerArquivoLimitado(const QString& AArquivo)
     QFile arquivo(AArquivo);
     if (!arquivo.open(QIODevice::ReadOnly))
         throw ErroDeLeitura(AArquivo, arquivo.errorString());
-    const QByteArray bytes = arquivo.read(TamanhoMaximoArquivo + 1);
+    // Sized by the file, not by the limit: a few kilobytes need no 16 MiB buffer. One byte
+    // more than the limit tells a file that grew past it since it was measured.
+    const QByteArray bytes = arquivo.read(std::min(arquivo.size(), TamanhoMaximoArquivo) + 1);
     if (arquivo.error() != QFileDevice::NoError)
         throw ErroDeLeitura(AArquivo, arquivo.errorString());
     if (bytes.size() > TamanhoMaximoArquivo)

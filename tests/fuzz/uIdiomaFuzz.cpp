@@ -31,21 +31,22 @@ QStringList Atuais(const TLexico& ALexico)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATamanho)
 {
-    static const QStringList projeto = TextosDeProjeto();
-    TLexico lexico(projeto);
-    const QString caminho = ArquivoComAEntrada("idioma.lng", AData, ATamanho);
-
     // Loaded over an earlier language, as when the user switches from one to another.
-    const char anterior[] = "LANGUAGE_FILE\nNAME=Anterior\n1=um\n";
-    if (!lexico.CarregarIdioma(ArquivoComAEntrada("anterior.lng", reinterpret_cast<const uint8_t*>(anterior),
-                                                  sizeof anterior - 1))
-             .isEmpty())
-        std::abort();
-    const QStringList antes = Atuais(lexico);
+    static const TLexico anterior = [] {
+        TLexico lexico(TextosDeProjeto());
+        const char texto[] = "LANGUAGE_FILE\nNAME=Anterior\n1=um\n";
+        if (!lexico.CarregarIdioma(ArquivoComAEntrada("anterior.lng", reinterpret_cast<const uint8_t*>(texto), sizeof texto - 1))
+                 .isEmpty())
+            std::abort();
+        return lexico;
+    }();
+    static const QStringList antes = Atuais(anterior);
+    TLexico lexico = anterior;
+    const QString caminho = ArquivoComAEntrada("idioma.lng", AData, ATamanho);
 
     const QString erro = lexico.CarregarIdioma(caminho);
     const QStringList depois = Atuais(lexico);
-    if (lexico.Quantidade() != projeto.size())
+    if (lexico.Quantidade() != antes.size())
         std::abort();
     if (!erro.isEmpty())
     {

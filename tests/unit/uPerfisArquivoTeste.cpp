@@ -402,3 +402,15 @@ TEST_F(ArquivoDePerfis, ImportarDoisNomesQueSoDiferemNosBrancosDeixaUmaLinha)
     FDestino->Excluir("Casa");
     EXPECT_TRUE(FDestino->Listar().empty());
 }
+
+TEST_F(ArquivoDePerfis, DnsSecundarioSemPrimarioNaoSobreviveMetadeDaIdaEVolta)
+{
+    EXPECT_EQ(ImportarTexto(R"({"perfis": [{"nome": "Loja", "automatico": true, "dnsAutomatico": false,
+                                            "dns1": "", "dns2": "8.8.8.8"}]})"),
+              1);
+    const QStringList lidos = Descrever(FDestino->Listar());
+    EXPECT_EQ(lidos, QStringList{"Loja|auto||||dns-auto|||"});
+    FDestino->Exportar(Arquivo("volta.json"));
+    EXPECT_EQ(FOrigem->Importar(Arquivo("volta.json")), 1);
+    EXPECT_EQ(Descrever(FOrigem->Listar()), lidos);
+}
