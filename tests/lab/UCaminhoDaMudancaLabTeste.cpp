@@ -465,7 +465,7 @@ TEST_F(CaminhoDaMudanca, PerfilFixoCriadoNoEditorAplicadoPeloCartaoEOPadraoVolta
 
     // The profile as the user types it: a fixed address with the lab's router as gateway and DNS.
     AoAbrirModal<TFPerfilEditor>([&](TFPerfilEditor* AEditor) {
-        Digitar(AEditor, "edtNome", QStringLiteral("Laboratório"));
+        Digitar(AEditor, "edtNome", QStringLiteral("Lab fixo"));
         Clicar(AEditor, "opcManual");
         Digitar(AEditor, "edtIP", livre);
         Digitar(AEditor, "edtGateway", roteador);
