@@ -118,7 +118,7 @@ TEST_F(PaginaTeste, AsCincoPaginasTemTituloEAsInacabadasDizemQueAindaNaoEstaoPro
         bool Pronta;
     } paginas[] = {
         {pgInicio, QStringLiteral("Visão geral"), true},      {pgConfigIP, QStringLiteral("Configurar IP"), true},
-        {pgPerfis, QStringLiteral("Perfis salvos"), false},   {pgDns, QStringLiteral("Servidores DNS"), true},
+        {pgPerfis, QStringLiteral("Perfis salvos"), true},    {pgDns, QStringLiteral("Servidores DNS"), true},
         {pgDiagnostico, QStringLiteral("Diagnóstico"), false},
     };
     for (const auto& [id, titulo, pronta] : paginas)

@@ -25,6 +25,7 @@
 #include "dialogs/UAplicar.h"
 #include "dialogs/USugerirIP.h"
 #include "kit/uUIKit.h"
+#include "pages/UPerfilEditor.h"
 #include "platform/linux/uElevacaoLinux.h"
 #include "platform/linux/uPlataformaLinux.h"
 #include "shell/UPrincipal.h"
@@ -450,4 +451,67 @@ TEST_F(CaminhoDaMudanca, PaginaDnsOrdenaPeloAtrasoDoLabEAplicaOMaisRapido)
         EXPECT_TRUE(QTest::qWaitFor([&] { return DoDhcp(BuscarAdaptador(FNome)); }, 15000))
             << Descrever(BuscarAdaptador(FNome));
     }
+}
+
+TEST_F(CaminhoDaMudanca, PerfilFixoCriadoNoEditorAplicadoPeloCartaoEOPadraoVoltaAoDhcp)
+{
+    ASSERT_TRUE(DoDhcp(BuscarAdaptador(FNome))) << Descrever(BuscarAdaptador(FNome));
+    const QString roteador = QVar("LAN_ROTEADOR");
+    const QString livre = NaRede(78);
+    ASSERT_EQ(FAparelhos.count(livre), 0u);
+    Clicar(FJanela.get(), "navPerfis");
+    ASSERT_EQ(FJanela->PaginaAtiva(), pgPerfis);
+    const QWidget* pagina = FJanela->Pagina(pgPerfis);
+
+    // The profile as the user types it: a fixed address with the lab's router as gateway and DNS.
+    AoAbrirModal<TFPerfilEditor>([&](TFPerfilEditor* AEditor) {
+        Digitar(AEditor, "edtNome", QStringLiteral("Lab fixo"));
+        Clicar(AEditor, "opcManual");
+        Digitar(AEditor, "edtIP", livre);
+        Digitar(AEditor, "edtGateway", roteador);
+        auto* dns = Controle<QComboBox>(AEditor, "cbbDns");
+        dns->setCurrentIndex(dns->count() - 1);
+        Digitar(AEditor, "edtDns1", roteador);
+        Clicar(AEditor, "botaoSalvar");
+    });
+    Clicar(pagina, "btnNovo");
+    ASSERT_EQ(FJanela->Contexto().Perfis->Listar().size(), 1u);
+
+    // Through the wizard, with its connection check; true when it ended well.
+    const auto passarPeloAssistente = [&](const std::function<void()>& AAbrir) {
+        bool concluiu = false;
+        AoAbrirModal<TFAplicar>([&](TFAplicar* AAssistente) {
+            Clicar(AAssistente, "botaoPrincipal");
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return AAssistente->Fase() == faConcluido || AAssistente->Fase() == faErro; }, 90000));
+            EXPECT_EQ(Texto(AAssistente, "titulo"), QStringLiteral("Pronto! A internet está funcionando"))
+                << Texto(AAssistente, "subtitulo").toStdString() << "\n" << Verificacao(AAssistente);
+            concluiu = AAssistente->Fase() == faConcluido;
+            AAssistente->done(QDialog::Accepted);
+        });
+        AAbrir();
+        return concluiu;
+    };
+    const auto cartao = [&](const char* ANome) {
+        return pagina->findChild<TUICard*>(QLatin1String(ANome));
+    };
+
+    ASSERT_TRUE(passarPeloAssistente([&] { Clicar(cartao("cartaoPerfil"), "btnAplicar"); }));
+    const std::optional<TAdaptador> fixa = BuscarAdaptador(FNome);
+    ASSERT_TRUE(fixa);
+    EXPECT_EQ(fixa->IPs, QStringList{livre}) << Descrever(fixa);
+    EXPECT_FALSE(fixa->DhcpHabilitado);
+    EXPECT_TRUE(FJanela->Contexto().Perfis->Listar().front().UltimoUso.isValid());
+    // The main window read the adapter again: the card shows the profile in use.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const TUICard* emUso = cartao("cartaoPerfil");
+            const TUIChip* chip = emUso ? emUso->findChild<TUIChip*>(QStringLiteral("chipPerfil")) : nullptr;
+            return chip && !emUso->isHidden() && chip->Caption() == QStringLiteral("Em uso");
+        },
+        10000));
+
+    EXPECT_TRUE(passarPeloAssistente([&] { Clicar(cartao("cartaoPadrao"), "btnAplicar"); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return DoDhcp(BuscarAdaptador(FNome)); }, 15000))
+        << Descrever(BuscarAdaptador(FNome));
 }
