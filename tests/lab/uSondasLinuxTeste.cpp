@@ -553,6 +553,10 @@ TEST_F(SondasLinux, SaltosSemPrivilegioComoOTraceroute)
         v["salto2"] = Texto(Saltar(destino, sizeof internet, 1500, 2));
         v["chegada"] = Texto(Saltar(destino, sizeof internet, 1500, 10));
         v["comando"] = Texto(Saltar(destino, sizeof internet, 1500, 1, meComandoPing));
+        sockaddr_in6 loopback{};
+        loopback.sin6_family = AF_INET6;
+        loopback.sin6_addr = in6addr_loopback;
+        v["ipv6"] = Texto(Saltar(reinterpret_cast<const sockaddr*>(&loopback), sizeof loopback, 1500, 1));
         const TSalto provedor = SondarSaltoIPv4(QStringLiteral("8.8.8.8"), 2);
         v["provedor"] = provedor.Endereco.toStdString() + (provedor.TempoMs >= 0 ? " com tempo" : " sem tempo");
         return v;
@@ -570,6 +574,7 @@ TEST_F(SondasLinux, SaltosSemPrivilegioComoOTraceroute)
     EXPECT_EQ(Valor(valores, "comando"),
               "falha 11013 " + traceroute.at(1) + " meio=" + std::to_string(meComandoPing) + " tempo=nao");
     EXPECT_EQ(Valor(valores, "provedor"), Var("PROVEDOR_IP") + " com tempo");
+    EXPECT_EQ(Valor(valores, "ipv6"), "ok 0 ::1" + udp + " tempo=sim");
 }
 
 // A device that answered one lookup and then left is free in the next, though the kernel
