@@ -90,27 +90,6 @@ TUIRotulo* TPagina::CriarTituloSecao(QWidget* AParent, const QString& ATexto)
     return titulo;
 }
 
-TUIPainel* TPagina::CriarEstadoVazio(QWidget* AParent, const QString& AGlifo, const QString& ATitulo,
-                                     const QString& ATexto)
-{
-    TUICard* card = NovoCard(AParent, alTopo, 0, 0);
-    card->setObjectName(QStringLiteral("estadoVazio"));
-    DefinirAutoTamanho(card, true);
-    DefinirPadding(card, 40, 36, 40, 40);
-
-    TUIGlifo* glifo = NovoGlifo(card, AGlifo, 28, CorAcento, alTopo, 56);
-    Q_UNUSED(glifo);
-    TUIRotulo* titulo = NovoRotulo(card, ATitulo, 16, efNegrito, CorTexto, alTopo);
-    titulo->setObjectName(QStringLiteral("lblEstadoVazioTitulo"));
-    titulo->DefinirLayout(ltCentro | ltTopo);
-    DefinirMargens(titulo, 0, 10, 0, 0);
-    TUIRotulo* texto = NovoRotulo(card, ATexto, 13, {}, CorTextoSecundario, alTopo);
-    texto->setObjectName(QStringLiteral("lblEstadoVazioTexto"));
-    texto->DefinirLayout(ltCentro | ltTopo);
-    DefinirMargens(texto, 0, 6, 0, 0);
-    return card;
-}
-
 bool TPagina::eventFilter(QObject* AObjeto, QEvent* AEvento)
 {
     if ((AObjeto == FCabecalho || (FLblDescricao && AObjeto == FLblDescricao->parent())) && (AEvento->type() == QEvent::Resize || AEvento->type() == QEvent::LayoutRequest))

@@ -55,10 +55,6 @@ protected:
     TUIPainel* CriarCabecalho(QWidget* AParent, const QString& ATitulo, const QString& ADescricao);
     /// A section title at the top of AParent.
     TUIRotulo* CriarTituloSecao(QWidget* AParent, const QString& ATexto);
-    /// A card at the top of AParent that says there is nothing to show here: a glyph over a
-    /// bold title and an explaining text.
-    TUIPainel* CriarEstadoVazio(QWidget* AParent, const QString& AGlifo, const QString& ATitulo,
-                                const QString& ATexto);
 
     TUIPainel* Cabecalho() const { return FCabecalho; }
     TUIRotulo* RotuloTitulo() const { return FLblTitulo; }

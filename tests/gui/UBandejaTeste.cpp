@@ -160,8 +160,8 @@ TEST_F(BandejaTeste, NomeLongoNaoAlargaOMenu)
     const int largura = FBandeja->Menu()->sizeHint().width();
     Placa(AdaptadorFalso(QStringLiteral("Conexão cabeada da placa-mãe do escritório dos fundos"), 2,
                          QStringLiteral("192.168.0.20")));
-    SalvarPerfil(QStringLiteral("Um perfil com um nome que não caberia nunca numa linha do menu"),
-                 TConfigIP::Automatica());
+    // As long as a profile's name may be (50 characters).
+    SalvarPerfil(QStringLiteral("Perfil de nome longo que nunca caberia no menu tod"), TConfigIP::Automatica());
     Entradas();
     EXPECT_EQ(FBandeja->Menu()->sizeHint().width(), largura);
 }

@@ -109,25 +109,23 @@ TEST_F(PaginaTeste, ConteudoRolaQuandoNaoCabe)
     EXPECT_EQ(conteudo->width(), rolagem->viewport()->width());
 }
 
-TEST_F(PaginaTeste, AsCincoPaginasTemTituloEAsInacabadasDizemQueAindaNaoEstaoProntas)
+TEST_F(PaginaTeste, AsCincoPaginasTemTituloEDescricao)
 {
     const struct
     {
         TPaginaId Id;
         QString Titulo;
-        bool Pronta;
     } paginas[] = {
-        {pgInicio, QStringLiteral("Visão geral"), true},      {pgConfigIP, QStringLiteral("Configurar IP"), true},
-        {pgPerfis, QStringLiteral("Perfis salvos"), true},    {pgDns, QStringLiteral("Servidores DNS"), true},
-        {pgDiagnostico, QStringLiteral("Diagnóstico"), false},
+        {pgInicio, QStringLiteral("Visão geral")},   {pgConfigIP, QStringLiteral("Configurar IP")},
+        {pgPerfis, QStringLiteral("Perfis salvos")}, {pgDns, QStringLiteral("Servidores DNS")},
+        {pgDiagnostico, QStringLiteral("Diagnóstico")},
     };
-    for (const auto& [id, titulo, pronta] : paginas)
+    for (const auto& [id, titulo] : paginas)
     {
         std::unique_ptr<TPagina> pagina(TTelasDoPrograma().NovaPagina(id, *FContexto));
         pagina->Montar(&FArea);
         EXPECT_EQ(pagina->findChild<TUIRotulo*>(QStringLiteral("lblTitulo"))->Texto(), titulo);
         EXPECT_FALSE(pagina->findChild<TUIRotulo*>(QStringLiteral("lblDescricao"))->Texto().isEmpty()) << titulo.toStdString();
-        EXPECT_EQ(pagina->findChild<TUIPainel*>(QStringLiteral("estadoVazio")) == nullptr, pronta) << titulo.toStdString();
     }
 }
 
