@@ -1,14 +1,11 @@
 #include "pages/uPaginaInicio.h"
 
 #include <algorithm>
-#include <exception>
 #include <memory>
 #include <utility>
 
 #include <QEvent>
-#include <QInputDialog>
 #include <QLayout>
-#include <QLineEdit>
 #include <QStringList>
 
 #include "base/uRelogio.h"
@@ -525,39 +522,7 @@ void TPaginaInicio::VoltarParaAutomatico()
 
 void TPaginaInicio::SalvarComoPerfil()
 {
-    const TAdaptador* adaptador = Contexto().Atual();
-    if (!adaptador || !Contexto().Perfis)
-        return;
-    bool aceito = false;
-    const QString nome = ApararTexto(QInputDialog::getText(this, Traduzir(QStringLiteral("Salvar como perfil")),
-                                                           Traduzir(QStringLiteral("Nome do perfil:")),
-                                                           QLineEdit::Normal, QString(), &aceito));
-    if (!aceito || nome.isEmpty())
-        return;
-
-    TRepositorioPerfis& perfis = *Contexto().Perfis;
-    try
-    {
-        if (perfis.Existe(nome) &&
-            !TViewMensagens::Pergunta(
-                Preencher(Traduzir(QStringLiteral("Já existe um perfil chamado \"%s\". Substituir?")), {nome})))
-            return;
-        // The adapter may have been read again while the questions were open.
-        adaptador = Contexto().Atual();
-        if (!adaptador)
-            return;
-        TPerfil perfil;
-        perfil.Nome = nome;
-        perfil.Config = adaptador->Config();
-        perfil.Icone = adaptador->EhWiFi() ? QStringLiteral("wifi") : QStringLiteral("cabo");
-        perfis.Salvar(perfil);
-    }
-    catch (const std::exception& erro)
-    {
-        TViewMensagens::Erro(Preencher(Traduzir(QStringLiteral("O perfil \"%s\" não foi salvo.")), {nome}) +
-                             QStringLiteral("\n") + QString::fromUtf8(erro.what()));
-        return;
-    }
-    Contexto().PerfisMudaram();
-    TViewMensagens::Sucesso(Preencher(Traduzir(QStringLiteral("Perfil \"%s\" salvo.")), {nome}));
+    const QString nome = SalvarAtualComoPerfil(Traduzir(QStringLiteral("Salvar como perfil")));
+    if (!nome.isEmpty())
+        TViewMensagens::Sucesso(Preencher(Traduzir(QStringLiteral("Perfil \"%s\" salvo.")), {nome}));
 }

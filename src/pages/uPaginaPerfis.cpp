@@ -4,7 +4,6 @@
 
 #include <QEvent>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QMenu>
 
 #include "app/uEdicaoPerfil.h"
@@ -386,37 +385,7 @@ void TPaginaPerfis::Excluir(int AIndice)
 
 void TPaginaPerfis::SalvarAtual()
 {
-    if (!Contexto().Atual() || !Contexto().Perfis)
-        return;
-    bool aceito = false;
-    const QString nome = ApararTexto(QInputDialog::getText(window(), Traduzir(QStringLiteral("Salvar a configuração atual")),
-                                                           Traduzir(QStringLiteral("Nome do perfil:")),
-                                                           QLineEdit::Normal, QString(), &aceito));
-    if (!aceito || nome.isEmpty())
-        return;
-    TRepositorioPerfis& perfis = *Contexto().Perfis;
-    try
-    {
-        if (perfis.Existe(nome) &&
-            !TViewMensagens::Pergunta(
-                Preencher(Traduzir(QStringLiteral("Já existe um perfil chamado \"%s\". Substituir?")), {nome})))
-            return;
-        // The adapters may have been read again while the questions were open.
-        const TAdaptador* atual = Contexto().Atual();
-        if (!atual)
-            return;
-        TPerfil perfil;
-        perfil.Nome = nome;
-        perfil.Config = atual->Config();
-        perfil.Icone = atual->EhWiFi() ? QStringLiteral("wifi") : QStringLiteral("cabo");
-        perfis.Salvar(perfil);
-    }
-    catch (const std::exception& erro)
-    {
-        TViewMensagens::Erro(MensagemDe(erro));
-        return;
-    }
-    Contexto().PerfisMudaram();
+    SalvarAtualComoPerfil(Traduzir(QStringLiteral("Salvar a configuração atual")));
 }
 
 void TPaginaPerfis::Importar()

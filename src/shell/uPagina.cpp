@@ -1,11 +1,18 @@
 #include "shell/uPagina.h"
 
 #include <algorithm>
+#include <exception>
 
 #include <QEvent>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QScrollArea>
 
+#include "base/uTraducao.h"
+#include "kit/uMensagens.h"
 #include "kit/uUIKit.h"
+#include "network/uRede.h"
+#include "storage/uPerfis.h"
 
 namespace
 {
@@ -88,6 +95,42 @@ TUIRotulo* TPagina::CriarTituloSecao(QWidget* AParent, const QString& ATexto)
     TUIRotulo* titulo = NovoRotulo(AParent, ATexto, 15, efNegrito, CorTexto, alTopo);
     DefinirMargens(titulo, 0, 14, 0, 8);
     return titulo;
+}
+
+QString TPagina::SalvarAtualComoPerfil(const QString& ATitulo)
+{
+    if (!Contexto().Atual() || !Contexto().Perfis)
+        return {};
+    bool aceito = false;
+    const QString nome = ApararTexto(QInputDialog::getText(window(), ATitulo, Traduzir(QStringLiteral("Nome do perfil:")),
+                                                           QLineEdit::Normal, QString(), &aceito));
+    if (!aceito || nome.isEmpty())
+        return {};
+    TRepositorioPerfis& perfis = *Contexto().Perfis;
+    try
+    {
+        if (perfis.Existe(nome) &&
+            !TViewMensagens::Pergunta(
+                Preencher(Traduzir(QStringLiteral("Já existe um perfil chamado \"%s\". Substituir?")), {nome})))
+            return {};
+        // The adapters may have been read again while the questions were open.
+        const TAdaptador* atual = Contexto().Atual();
+        if (!atual)
+            return {};
+        TPerfil perfil;
+        perfil.Nome = nome;
+        perfil.Config = atual->Config();
+        perfil.Icone = atual->EhWiFi() ? QStringLiteral("wifi") : QStringLiteral("cabo");
+        perfis.Salvar(perfil);
+    }
+    catch (const std::exception& erro)
+    {
+        TViewMensagens::Erro(Preencher(Traduzir(QStringLiteral("O perfil \"%s\" não foi salvo.")), {nome}) +
+                             QStringLiteral("\n") + QString::fromUtf8(erro.what()));
+        return {};
+    }
+    Contexto().PerfisMudaram();
+    return nome;
 }
 
 bool TPagina::eventFilter(QObject* AObjeto, QEvent* AEvento)

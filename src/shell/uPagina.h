@@ -53,6 +53,10 @@ protected:
     /// on the right for the page's action buttons. The header grows when the description
     /// needs more lines than fit.
     TUIPainel* CriarCabecalho(QWidget* AParent, const QString& ATitulo, const QString& ADescricao);
+    /// Asks for a name (under ATitulo) and saves what the selected adapter has now as a
+    /// profile, asking before replacing one of the same name. Returns the name saved, empty
+    /// when nothing was.
+    QString SalvarAtualComoPerfil(const QString& ATitulo);
     /// A section title at the top of AParent.
     TUIRotulo* CriarTituloSecao(QWidget* AParent, const QString& ATexto);
 
