@@ -99,7 +99,8 @@ compilar() {
 # ----- Instrumented builds: sanitizers and fuzzers -----
 
 # The unit and gui tests again, built with AddressSanitizer and UBSan in a folder of their
-# own; a report ends the test process with an error, so it fails the run.
+# own; a report ends the test process with an error, so it fails the run. The package tests
+# check the installed program, which this folder does not build.
 SANITIZADO=$RAIZ/build-sanitizado
 testar_sanitizado() {
   export CCACHE_BASEDIR=$RAIZ
@@ -107,7 +108,7 @@ testar_sanitizado() {
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DTALVANE_SANITIZADORES=ON >/dev/null
   cmake --build "$SANITIZADO" -j "$(nproc)" --target talvane_testes_unit talvane_testes_gui
   isolado env UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$SANITIZADO" -L "unit|gui" --output-on-failure -j "$(nproc)"
+    ctest --test-dir "$SANITIZADO" -L "unit|gui" -LE pacote --output-on-failure -j "$(nproc)"
 }
 
 # Every libFuzzer target (tests/fuzz), built with clang in a folder of its own and run for
