@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include "app/uRankingDns.h"
 #include "base/uTraducao.h"
 
 namespace
@@ -106,23 +107,8 @@ std::optional<TAplicacaoDiagnostico> AplicacaoDaAcao(int ACodigo, const TAdaptad
     case adAutomatico:
         return TAplicacaoDiagnostico{TConfigIP::Automatica(), false};
     case adDnsAutomatico:
-    {
-        TConfigIP config = AAdaptador.Config();
-        // A fixed address gets no DNS from the router by DHCP: the router itself answers.
-        if (config.Modo == miManual && !config.Gateway.isEmpty())
-        {
-            config.DnsAutomatico = false;
-            config.Dns1 = config.Gateway;
-            config.Dns2.clear();
-        }
-        else
-        {
-            config.DnsAutomatico = true;
-            config.Dns1.clear();
-            config.Dns2.clear();
-        }
-        return TAplicacaoDiagnostico{config, true};
-    }
+        // The DNS page's router row: the router's DNS, asked for the way the address allows.
+        return TAplicacaoDiagnostico{ConfigDnsDaLinha(AAdaptador, TLinhaDns{}), true};
     case adCloudflare:
     {
         if (!ACatalogoTemCloudflare)
