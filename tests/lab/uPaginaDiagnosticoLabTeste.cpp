@@ -13,6 +13,7 @@
 
 #include "app/uSistema.h"
 #include "kit/uUIKit.h"
+#include "pages/UHistoricoVelocidade.h"
 #include "pages/uPaginaDiagnostico.h"
 #include "platform/linux/uPlataformaLinux.h"
 #include "uImpressaoQt.h"
@@ -64,6 +65,8 @@ protected:
         FTarefas = Tarefas();
         FCliente.emplace(Laboratorio());
         FContexto = std::make_unique<TContexto>(FDados.filePath(QStringLiteral("talvane.ini")));
+        FContexto->Perfis = std::make_unique<TRepositorioPerfis>(FDados.filePath(QStringLiteral("db.sdb")));
+        FContexto->Velocidades = std::make_unique<TRepositorioVelocidades>(FContexto->Perfis->Conexao());
         FContexto->DefinirJanela(FJanela);
         FArea.resize(1100, 820);
         FArea.show();
@@ -78,8 +81,8 @@ protected:
         InstalarSistema({});
     }
 
-    /// Reads the adapters as the main window does and runs the test from the page's button.
-    void Testar()
+    /// Reads the adapters as the main window does and shows the page on them.
+    void Abrir()
     {
         FContexto->DefinirAdaptadores(ListarAdaptadores(), PlacaPreferida().Nome);
         ASSERT_NE(FContexto->Atual(), nullptr);
@@ -87,6 +90,12 @@ protected:
         FPagina->Montar(&FArea);
         FPagina->show();
         FPagina->AoMostrar();
+    }
+
+    /// Runs the connection test from the page's button.
+    void Testar()
+    {
+        ASSERT_NO_FATAL_FAILURE(Abrir());
         QTest::mouseClick(FPagina->findChild<TUIBotao*>(QStringLiteral("btnTestar")), Qt::LeftButton);
         ASSERT_TRUE(FPagina->Testando());
         ASSERT_TRUE(QTest::qWaitFor([this] { return !FPagina->Testando(); }, 60000));
@@ -165,6 +174,33 @@ TEST_F(PaginaDiagnosticoLab, CaboFora)
     EXPECT_EQ(Estados(), (std::vector<TUIEstado>{ueFalha, ueNenhum, ueNenhum, ueNenhum, ueNenhum}));
     EXPECT_EQ(FPagina->Acao1(), 6);
     EXPECT_EQ(FPagina->Acao2(), 0);
+}
+
+// A slow line: the speed tab measures about what the link carries, the test lands in the
+// history, and the history window lists it.
+TEST_F(PaginaDiagnosticoLab, VelocidadeNumEnlaceLimitadoVaiParaOHistorico)
+{
+    constexpr int EnlaceMbps = 20;
+    TChave limite({"rate", std::to_string(EnlaceMbps)}, {"rate", "off"});
+    ASSERT_NO_FATAL_FAILURE(Abrir());
+    QTest::mouseClick(FPagina->findChild<TUIBotao*>(QStringLiteral("btnVelocidade")), Qt::LeftButton);
+    ASSERT_TRUE(FPagina->MedindoVelocidade());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !FPagina->MedindoVelocidade(); }, 90000));
+
+    const auto testes = FContexto->Velocidades->Listar();
+    ASSERT_EQ(testes.size(), 1u);
+    EXPECT_EQ(testes[0].Placa, FContexto->Atual()->Nome);
+    EXPECT_GE(testes[0].DownloadMbps, 0.85 * EnlaceMbps);
+    EXPECT_LE(testes[0].DownloadMbps, 1.05 * EnlaceMbps);
+    EXPECT_GE(testes[0].UploadMbps, 0.85 * EnlaceMbps);
+    EXPECT_LE(testes[0].UploadMbps, 1.05 * EnlaceMbps);
+
+    TFHistoricoVelocidade historico(nullptr, *FContexto);
+    historico.Carregar();
+    auto* tabela = historico.findChild<TUITabela*>(QStringLiteral("tabela"));
+    ASSERT_NE(tabela, nullptr);
+    ASSERT_EQ(tabela->Count(), 1);
+    EXPECT_EQ(tabela->Linha(0)->Celulas.at(2), QStringLiteral("%1 Mbps").arg(testes[0].DownloadMbps, 0, 'f', 1));
 }
 
 } // namespace
