@@ -255,8 +255,9 @@ case "${1:-}" in
     ;;
   shots)
     # From made-up adapters and probe answers, inside a namespace that holds only
-    # loopback: nothing can leave the machine. The files belong to whoever called.
-    instalar_pacotes
+    # loopback: nothing can leave the machine. The files belong to whoever called. The
+    # exported HTML reports are then drawn by a real browser, as a user would open them.
+    instalar_pacotes chromium
     cmake -S "$RAIZ" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$BUILD" --target talvane_fotos
     FOTOS=${2:-shots}
@@ -265,6 +266,18 @@ case "${1:-}" in
     DONO=()
     [ "$(id -u)" -eq 0 ] || DONO=(setpriv --reuid="$(id -u)" --regid="$(id -g)" --init-groups)
     isolado "${DONO[@]}" env QT_QPA_PLATFORM=offscreen HOME="$HOME" "$BUILD/tests/talvane_fotos" "$FOTOS"
+    # Chromium's sandbox refuses root; the page is a local file in a namespace without network.
+    SEM_SANDBOX=()
+    [ "$(id -u)" -ne 0 ] || SEM_SANDBOX=(--no-sandbox)
+    for pagina in "$FOTOS"/*.html; do
+      [ -e "$pagina" ] || continue
+      perfil=$(mktemp -d)
+      isolado "${DONO[@]}" chromium --headless "${SEM_SANDBOX[@]}" --disable-gpu --hide-scrollbars \
+        --user-data-dir="$perfil" --window-size=1000,1400 --screenshot="${pagina%.html}.png" \
+        "file://$pagina" 2>/dev/null
+      rm -rf "$perfil"
+      ls "${pagina%.html}.png"
+    done
     ;;
   package)
     # CPack stages the files under the build tree (DESTDIR), never on this machine's root.

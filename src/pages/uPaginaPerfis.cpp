@@ -28,6 +28,8 @@ constexpr int AlturaCartao = 206;
 constexpr int LarguraMinimaCartao = 250;
 constexpr int EspacoCartoes = 14;
 constexpr int AlturaAcaoSalvar = 64;
+constexpr int AlturaAvisoBandeja = 64;
+constexpr int PaddingAvisoBandeja = 12;
 /// The index the default card's buttons carry: no saved profile.
 constexpr int IndicePadrao = -1;
 
@@ -98,10 +100,10 @@ void TPaginaPerfis::CriarBotoes()
 
 void TPaginaPerfis::CriarAvisoBandeja(QWidget* APai)
 {
-    TUICard* card = NovoCard(APai, alTopo, 64, 12);
-    card->setObjectName(QStringLiteral("cardBandeja"));
-    DefinirMargens(card, 0, 16, 0, 0);
-    TUIPainel* dentro = NovoPainel(card, alCliente, 0);
+    FCardBandeja = NovoCard(APai, alTopo, AlturaAvisoBandeja, PaddingAvisoBandeja);
+    FCardBandeja->setObjectName(QStringLiteral("cardBandeja"));
+    DefinirMargens(FCardBandeja, 0, 16, 0, 0);
+    TUIPainel* dentro = NovoPainel(FCardBandeja, alCliente, 0);
     NovoGlifo(dentro, Glifo(GlifoInfo), 16, CorAcento, alEsquerda, 24);
 
     FChkBandeja = new TUICaixa(dentro);
@@ -113,13 +115,27 @@ void TPaginaPerfis::CriarAvisoBandeja(QWidget* APai)
     InserirNaOrdem(FChkBandeja, dentro);
     connect(FChkBandeja, &TUICaixa::OnClick, this, [this] { MostrarNaBandeja(); });
 
-    TUIRotulo* texto = NovoRotulo(dentro,
-                                  Traduzir(QStringLiteral("Os perfis também aparecem no ícone perto do relógio, "
-                                                          "para trocar de rede sem abrir o app.")),
-                                  13, {}, CorTexto, alCliente);
-    texto->setObjectName(QStringLiteral("lblBandeja"));
-    texto->DefinirLayout(ltEsquerda | ltMeio | ltQuebra);
-    DefinirMargens(texto, 8, 0, 8, 0);
+    FLblBandeja = NovoRotulo(dentro,
+                             Traduzir(QStringLiteral("Os perfis também aparecem no ícone perto do relógio, "
+                                                     "para trocar de rede sem abrir o app.")),
+                             13, {}, CorTexto, alCliente);
+    FLblBandeja->setObjectName(QStringLiteral("lblBandeja"));
+    FLblBandeja->DefinirLayout(ltEsquerda | ltMeio | ltQuebra);
+    DefinirMargens(FLblBandeja, 8, 0, 8, 0);
+    FLblBandeja->installEventFilter(this);
+}
+
+// On a narrow page the note wraps to more lines than the card's usual height holds.
+void TPaginaPerfis::AjustarAvisoBandeja()
+{
+    const int largura = FLblBandeja->width();
+    if (largura <= 0)
+        return;
+    const int desejada = std::max(Escalar(this, AlturaAvisoBandeja),
+                                  AlturaTextoQuebrado(FLblBandeja->font(), largura, FLblBandeja->Texto()) +
+                                      2 * Escalar(this, PaddingAvisoBandeja) + Escalar(this, 8));
+    if (FCardBandeja->height() != desejada)
+        FCardBandeja->resize(FCardBandeja->width(), desejada);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -312,6 +328,8 @@ bool TPaginaPerfis::eventFilter(QObject* AObjeto, QEvent* AEvento)
 {
     if (AObjeto == FGrade && AEvento->type() == QEvent::Resize)
         DisporCartoes();
+    else if (AObjeto == FLblBandeja && AEvento->type() == QEvent::Resize)
+        AjustarAvisoBandeja();
     return TPagina::eventFilter(AObjeto, AEvento);
 }
 

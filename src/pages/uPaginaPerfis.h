@@ -36,6 +36,7 @@ private:
     TUICard* NovoCartaoPerfil(const TPerfil& APerfil, int AIndice, bool AEmUso);
     TUICard* NovoCartaoSalvarAtual();
     void DisporCartoes();
+    void AjustarAvisoBandeja();
 
     /// The profile a card's button stands for; nullptr when the index is stale.
     const TPerfil* PerfilDoIndice(int AIndice) const;
@@ -54,5 +55,7 @@ private:
     TListaPerfis FPerfis;
     TUIBotao* FBtnArquivo = nullptr;
     QMenu* FMenuArquivo = nullptr;
+    TUICard* FCardBandeja = nullptr;
+    TUIRotulo* FLblBandeja = nullptr;
     TUICaixa* FChkBandeja = nullptr;
 };

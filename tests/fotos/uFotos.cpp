@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -195,6 +196,13 @@ public:
     }
 
     bool Falhou() const { return FFalhas; }
+    const QString& Pasta() const { return FPasta; }
+    /// A file that should have been written and was not.
+    void Faltou(const QString& ACaminho)
+    {
+        std::fprintf(stderr, "não foi gravado: %s\n", qPrintable(ACaminho));
+        FFalhas = true;
+    }
 
 private:
     QString FPasta;
@@ -1215,6 +1223,30 @@ void SalvarTestesDeVelocidade(TRepositorioVelocidades& AVelocidades, int AQuanto
     }
 }
 
+/// Clicks AExportar as the user would, saves the report as ACaminho in the save dialog and
+/// answers "no" to opening it: the HTML reports are then rendered by a browser (talvane.sh).
+void ExportarPorClique(TFotografo& AFotografo, TUIBotao* AExportar, const QString& ACaminho)
+{
+    QTimer respostas;
+    respostas.setInterval(20);
+    QObject::connect(&respostas, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialogo = qobject_cast<QFileDialog*>(modal))
+        {
+            dialogo->selectFile(ACaminho);
+            QMetaObject::invokeMethod(dialogo, "accept");
+        }
+        else if (modal && modal->findChild<TUIBotao*>(QStringLiteral("botaoNao")))
+            modal->findChild<TUIBotao*>(QStringLiteral("botaoNao"))->Clicar();
+    });
+    respostas.start();
+    AExportar->Clicar();
+    if (QFileInfo::exists(ACaminho))
+        std::printf("%s\n", qPrintable(ACaminho));
+    else
+        AFotografo.Faltou(ACaminho);
+}
+
 /// The diagnostics page in every verdict, the speed tab measuring and done, the adapter's
 /// details, and the speed history window empty and with 31 tests.
 void FotografarDiagnostico(TFotografo& AFotografo, const QString& AArquivos, bool AEscuro, const QString& ASufixo)
@@ -1332,6 +1364,9 @@ void FotografarDiagnostico(TFotografo& AFotografo, const QString& AArquivos, boo
         TFHistoricoVelocidade historico(&janela, contexto);
         historico.Carregar();
         AFotografo.Janela(historico, QStringLiteral("historico-31-") + ASufixo);
+        if (!AEscuro)
+            ExportarPorClique(AFotografo, historico.findChild<TUIBotao*>(QStringLiteral("btnExportar")),
+                              QDir(AFotografo.Pasta()).filePath(QStringLiteral("relatorio-velocidade.html")));
         historico.hide();
     }
     janela.hide();

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -392,6 +393,21 @@ TEST_F(PaginaPerfis, MostrarNaBandejaGuardaAEscolha)
     EXPECT_FALSE(FContexto->Config.MostrarNaBandeja());
     EXPECT_FALSE(TConfiguracoes(FPasta.filePath(QStringLiteral("talvane.ini"))).MostrarNaBandeja()) << "saved";
     EXPECT_EQ(FJanela.AvisosDePerfis, 1) << "the tray menu is rebuilt";
+}
+
+// Narrow, the note wraps to three lines: its card grows to hold them, and shrinks back wide.
+TEST_F(PaginaPerfis, AvisoDaBandejaCresceComOTextoQuebrado)
+{
+    Abrir(512);
+    auto* card = FPagina->findChild<TUICard*>(QStringLiteral("cardBandeja"));
+    auto* texto = FPagina->findChild<TUIRotulo*>(QStringLiteral("lblBandeja"));
+    const int linhas = AlturaTextoQuebrado(texto->font(), texto->width(), texto->Texto());
+    ASSERT_GT(linhas, 2 * QFontMetrics(texto->font()).height()) << "the note should wrap at this width";
+    EXPECT_GE(texto->height(), linhas);
+    EXPECT_GT(card->height(), 64);
+
+    FArea.resize(1248, FArea.height());
+    EXPECT_TRUE(QTest::qWaitFor([card] { return card->height() == 64; }, 2000)) << card->height();
 }
 
 TEST_F(PaginaPerfis, NovoEditarEDuplicarAbremOEditor)
