@@ -28,6 +28,7 @@
 #include "pages/UPerfilEditor.h"
 #include "platform/linux/uElevacaoLinux.h"
 #include "platform/linux/uPlataformaLinux.h"
+#include "shell/UBandeja.h"
 #include "shell/UPrincipal.h"
 #include "shell/uPagina.h"
 #include "uImpressaoQt.h"
@@ -453,7 +454,7 @@ TEST_F(CaminhoDaMudanca, PaginaDnsOrdenaPeloAtrasoDoLabEAplicaOMaisRapido)
     }
 }
 
-TEST_F(CaminhoDaMudanca, PerfilFixoCriadoNoEditorAplicadoPeloCartaoEOPadraoVoltaAoDhcp)
+TEST_F(CaminhoDaMudanca, PerfilDoEditorAplicadoPeloCartaoEPelaBandejaEOPadraoVoltaAoDhcp)
 {
     ASSERT_TRUE(DoDhcp(BuscarAdaptador(FNome))) << Descrever(BuscarAdaptador(FNome));
     const QString roteador = QVar("LAN_ROTEADOR");
@@ -514,4 +515,29 @@ TEST_F(CaminhoDaMudanca, PerfilFixoCriadoNoEditorAplicadoPeloCartaoEOPadraoVolta
     EXPECT_TRUE(passarPeloAssistente([&] { Clicar(cartao("cartaoPadrao"), "btnAplicar"); }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return DoDhcp(BuscarAdaptador(FNome)); }, 15000))
         << Descrever(BuscarAdaptador(FNome));
+
+    // The same profile from the tray menu's entry, through the same wizard; then its
+    // "Automático (DHCP)" entry, checked once the adapter is back on a lease.
+    TBandeja* bandeja = FJanela->Bandeja();
+    const auto itemDaBandeja = [&](const QString& ATexto) -> QAction* {
+        bandeja->MontarMenu();
+        for (QAction* acao : bandeja->Menu()->actions())
+            if (acao->text() == ATexto)
+                return acao;
+        ADD_FAILURE() << "a bandeja não tem " << ATexto.toStdString();
+        return nullptr;
+    };
+    QAction* perfil = itemDaBandeja(QStringLiteral("Lab fixo"));
+    ASSERT_NE(perfil, nullptr);
+    EXPECT_TRUE(passarPeloAssistente([&] { perfil->trigger(); }));
+    EXPECT_EQ(BuscarAdaptador(FNome)->IPs, QStringList{livre}) << Descrever(BuscarAdaptador(FNome));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return itemDaBandeja(QStringLiteral("Lab fixo"))->isChecked(); }, 10000));
+
+    QAction* automatico = itemDaBandeja(QStringLiteral("Automático (DHCP)"));
+    ASSERT_NE(automatico, nullptr);
+    EXPECT_TRUE(passarPeloAssistente([&] { automatico->trigger(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return DoDhcp(BuscarAdaptador(FNome)); }, 15000))
+        << Descrever(BuscarAdaptador(FNome));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return itemDaBandeja(QStringLiteral("Automático (DHCP)"))->isChecked(); }, 10000));
 }
