@@ -19,6 +19,8 @@ PACOTES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-open-sans fonts-material-design-icons-iconfont
   iproute2 util-linux xvfb xauth libxcb-damage0-dev
+  # GIO: GNOME's appearance settings read in process at start-up (and their schema).
+  libglib2.0-dev gsettings-desktop-schemas
   pkexec
   dnsmasq isc-dhcp-client busybox iputils-ping iperf3 arp-scan openssl ca-certificates python3
   # dig, the by-hand comparison of the DNS ranking figure.
@@ -219,6 +221,11 @@ medir_no_lab() {
     "$LAB" --id "$LAB_ID" rate "$mbits"
     bench_no_cliente "${ninguem[@]}" "$bench" velocidade "${mbits/off/0}"
   done
+  # The idle soak last: it takes the adapter down and moves its address. Ten minutes here,
+  # the full hour with TALVANE_OCIOSO_MINUTOS=60.
+  local minutos=${TALVANE_OCIOSO_MINUTOS:-10}
+  timeout $((minutos * 60 + 120)) "$LAB" --id "$LAB_ID" exec cliente \
+    env QT_QPA_PLATFORM=offscreen "$bench" ocioso "$minutos" || BENCH_FALHAS=$((BENCH_FALHAS + 1))
   [ "$BENCH_FALHAS" -eq 0 ]
 }
 
@@ -251,7 +258,8 @@ case "${1:-}" in
     fi
     instalar_pacotes
     compilar
-    isolado env TALVANE_BUILD="$BUILD" "$RAIZ/talvane.sh" bench --isolado
+    isolado env TALVANE_BUILD="$BUILD" TALVANE_OCIOSO_MINUTOS="${TALVANE_OCIOSO_MINUTOS:-10}" \
+      "$RAIZ/talvane.sh" bench --isolado
     ;;
   shots)
     # From made-up adapters and probe answers, inside a namespace that holds only

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDBusVariant>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -47,14 +48,15 @@ TEST(TemaLinux, EsquemaDoPortalDesembrulhaVariantes)
     EXPECT_EQ(EsquemaDoPortal(QVariant()), std::nullopt);
 }
 
-// No session bus, no gsettings, no GTK_THEME: the desktop's own files or the palette decide.
+// No session bus, GNOME's settings at their defaults, no GTK_THEME: the desktop's own files
+// or the palette decide.
 TEST(TemaLinux, SemBarramentoCaiParaOsArquivosEAPaleta)
 {
     QTemporaryDir vazio;
     QTemporaryDir configuracao;
     ASSERT_TRUE(vazio.isValid() && configuracao.isValid());
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + vazio.filePath(QStringLiteral("sem-barramento")).toUtf8());
-    qputenv("PATH", vazio.path().toUtf8());
+    qputenv("GSETTINGS_BACKEND", "memory");
     qputenv("XDG_CONFIG_HOME", configuracao.path().toUtf8());
     qunsetenv("GTK_THEME");
 
@@ -68,6 +70,28 @@ TEST(TemaLinux, SemBarramentoCaiParaOsArquivosEAPaleta)
     ASSERT_TRUE(kde.open(QIODevice::WriteOnly));
     kde.write("[Colors:Window]\nBackgroundNormal=35,38,41\n");
     kde.close();
+    EXPECT_TRUE(fonte.SistemaUsaTemaEscuro());
+}
+
+// Without the portal, GNOME's own colour scheme (read from its settings store) wins over a
+// light palette.
+TEST(TemaLinux, EsquemaDoGnomeDecideSemPortal)
+{
+    QTemporaryDir vazio;
+    QTemporaryDir configuracao;
+    ASSERT_TRUE(vazio.isValid() && configuracao.isValid());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + vazio.filePath(QStringLiteral("sem-barramento")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", configuracao.path().toUtf8());
+    qunsetenv("GTK_THEME");
+    // GIO's key-file store, in the place it reads from: XDG_CONFIG_HOME/glib-2.0/settings.
+    ASSERT_TRUE(QDir(configuracao.path()).mkpath(QStringLiteral("glib-2.0/settings")));
+    QFile arquivo(configuracao.filePath(QStringLiteral("glib-2.0/settings/keyfile")));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write("[org/gnome/desktop/interface]\ncolor-scheme='prefer-dark'\n");
+    arquivo.close();
+    qputenv("GSETTINGS_BACKEND", "keyfile");
+
+    TFonteTemaLinux fonte([] { return false; });
     EXPECT_TRUE(fonte.SistemaUsaTemaEscuro());
 }
 

@@ -1,5 +1,11 @@
 #include "platform/linux/uTemaLinux.h"
 
+// GIO's headers name struct fields "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+
 #include <algorithm>
 #include <tuple>
 
@@ -9,7 +15,6 @@
 #include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
@@ -24,7 +29,7 @@ const QString ChaveEsquema = QStringLiteral("color-scheme");
 
 // Start-up must not wait on a slow desktop service or tool.
 constexpr int TempoPortalMs = 250;
-constexpr int TempoGSettingsMs = 500;
+constexpr const char* SchemaGnome = "org.gnome.desktop.interface";
 
 bool NomeEscuro(const QString& ATema)
 {
@@ -73,22 +78,28 @@ std::optional<bool> EscuroDoKde(const QString& AKdeGlobals)
     return std::nullopt;
 }
 
-QString GSettings(const QString& AChave)
+// GNOME's interface settings read in process, from the settings database itself: starting
+// the gsettings tool twice cost a fifth of a second of every start. Empty where the schema or
+// the key does not exist (no GNOME settings installed).
+std::pair<QString, QString> LerGnome()
 {
-    const QString programa = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
-    if (programa.isEmpty())
+    GSettingsSchemaSource* fonte = g_settings_schema_source_get_default();
+    GSettingsSchema* esquema = fonte ? g_settings_schema_source_lookup(fonte, SchemaGnome, TRUE) : nullptr;
+    if (!esquema)
         return {};
-    QProcess processo;
-    processo.start(programa, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"), AChave});
-    if (!processo.waitForFinished(TempoGSettingsMs))
-    {
-        processo.kill();
-        processo.waitForFinished(TempoGSettingsMs);
-        return {};
-    }
-    if (processo.exitStatus() != QProcess::NormalExit || processo.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(processo.readAllStandardOutput());
+    GSettings* configuracoes = g_settings_new_full(esquema, nullptr, nullptr);
+    const auto ler = [&](const char* AChave) {
+        if (!g_settings_schema_has_key(esquema, AChave))
+            return QString();
+        gchar* valor = g_settings_get_string(configuracoes, AChave);
+        const QString texto = QString::fromUtf8(valor);
+        g_free(valor);
+        return texto;
+    };
+    std::pair<QString, QString> lidos(ler("color-scheme"), ler("gtk-theme"));
+    g_object_unref(configuracoes);
+    g_settings_schema_unref(esquema);
+    return lidos;
 }
 
 QString LerKdeGlobals()
@@ -168,7 +179,7 @@ bool TFonteTemaLinux::SistemaUsaTemaEscuro() const
     if (FPortal != 1u && FPortal != 2u)
     {
         if (!FGnome)
-            FGnome = std::pair(GSettings(QStringLiteral("color-scheme")), GSettings(QStringLiteral("gtk-theme")));
+            FGnome = LerGnome();
         std::tie(sinais.EsquemaGnome, sinais.TemaGtkGnome) = *FGnome;
         sinais.VariavelGtk = QProcessEnvironment::systemEnvironment().value(QStringLiteral("GTK_THEME"));
         sinais.KdeGlobals = LerKdeGlobals();

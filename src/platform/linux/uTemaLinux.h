@@ -21,9 +21,9 @@ struct TSinaisTema
 {
     /// org.freedesktop.appearance color-scheme: 0 no preference, 1 dark, 2 light.
     std::optional<uint> Portal;
-    /// `gsettings get org.gnome.desktop.interface color-scheme`, as printed.
+    /// org.gnome.desktop.interface color-scheme (also accepted as gsettings prints it, quoted).
     QString EsquemaGnome;
-    /// `gsettings get org.gnome.desktop.interface gtk-theme`, as printed.
+    /// org.gnome.desktop.interface gtk-theme, alike.
     QString TemaGtkGnome;
     /// The GTK_THEME environment variable ("Adwaita:dark").
     QString VariavelGtk;
@@ -64,7 +64,7 @@ private:
 
     std::function<bool()> FPaletaEscura;
     std::optional<uint> FPortal;
-    /// GNOME's colour scheme and GTK theme, read once: each gsettings read starts a process,
-    /// and without the portal no change of them is announced anyway.
+    /// GNOME's colour scheme and GTK theme, read once: without the portal no change of them
+    /// is announced anyway.
     mutable std::optional<std::pair<QString, QString>> FGnome;
 };
