@@ -1,6 +1,8 @@
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QStringList>
 
 #include "uFiguras.h"
@@ -9,7 +11,10 @@
 // the test network's client.
 int main(int argc, char** argv)
 {
-    QCoreApplication aplicacao(argc, argv);
+    // The idle soak opens the main window: it alone needs the widget application.
+    const bool janela = argc > 1 && std::strcmp(argv[1], "ocioso") == 0;
+    const std::unique_ptr<QCoreApplication> aplicacao =
+        janela ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     const QStringList argumentos = QCoreApplication::arguments().mid(1);
     const QString comando = argumentos.value(0);
     if (comando == QLatin1String("adaptadores"))
@@ -34,6 +39,8 @@ int main(int argc, char** argv)
     const int mbits = argumentos.value(1).toInt(&ok);
     if (comando == QLatin1String("velocidade") && ok && mbits >= 0)
         return MedirVelocidade(mbits);
-    std::fprintf(stderr, "uso: %s adaptadores | eco | salto | vizinhos | localizador | partida | ranking-dns | velocidade MBITS (0: sem limite)\n", argv[0]);
+    if (comando == QLatin1String("ocioso") && ok && mbits > 0)
+        return MedirOcioso(mbits);
+    std::fprintf(stderr, "uso: %s adaptadores | eco | salto | vizinhos | localizador | partida | ranking-dns | velocidade MBITS (0: sem limite) | ocioso MINUTOS\n", argv[0]);
     return 2;
 }

@@ -252,17 +252,6 @@ TXvfb::~TXvfb()
     FProcesso.waitForFinished(2000);
 }
 
-/// The resident memory of a process, from the kernel's own account; -1 when it is gone.
-double MemoriaResidenteMiB(qint64 APid)
-{
-    QFile estado(QStringLiteral("/proc/%1/status").arg(APid));
-    if (!estado.open(QIODevice::ReadOnly))
-        return -1;
-    static const QRegularExpression rss(QStringLiteral("^VmRSS:\\s+(\\d+) kB"), QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch achado = rss.match(QString::fromLatin1(estado.readAll()));
-    return achado.hasMatch() ? achado.captured(1).toDouble() / 1024 : -1;
-}
-
 /// A clean environment for each program, alike for both: its own home (settings and
 /// database stay there between runs), no session bus, and the platform to use.
 QProcessEnvironment Ambiente(const QTemporaryDir& ACasa, const QString& ATela)

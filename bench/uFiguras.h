@@ -47,3 +47,8 @@ int MedirPartida();
 /// slowest server's own two queries alone and against dig asking each server in turn, and
 /// the rank correlation of the measured times with the lab's delays; run unprivileged.
 int MedirRankingDns();
+
+/// The main window left open while the adapter goes down and up every 10 s and its address
+/// changes every minute, for AMinutos: the growth of resident memory (goal < 5 MiB) and how
+/// many of the changes the window showed. Needs root in the client to change the adapter.
+int MedirOcioso(int AMinutos);

@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include "platform/linux/uSocketsLinux.h"
 
@@ -82,4 +84,14 @@ void ImprimirFigura(const QString& ANome, const QString& AMedida, double ARazao,
 void Avisar(const QString& ATexto)
 {
     std::fprintf(stderr, "bench: %s\n", qUtf8Printable(ATexto));
+}
+
+double MemoriaResidenteMiB(qint64 APid)
+{
+    QFile estado(QStringLiteral("/proc/%1/status").arg(APid));
+    if (!estado.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression rss(QStringLiteral("^VmRSS:\\s+(\\d+) kB"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch achado = rss.match(QString::fromLatin1(estado.readAll()));
+    return achado.hasMatch() ? achado.captured(1).toDouble() / 1024 : -1;
 }

@@ -26,6 +26,9 @@ TSaidaPrograma ExecutarPrograma(const QString& APrograma, const QStringList& AAr
 /// Runs this benchmark program again, as the unprivileged user nobody, with AArgumentos.
 TSaidaPrograma ExecutarComoNinguem(const QStringList& AArgumentos, int ATempoLimiteMs);
 
+/// The resident memory of a process, from the kernel's own account; -1 when it is gone.
+double MemoriaResidenteMiB(qint64 APid);
+
 /// The value of a "nome=valor" line of a child's output; empty when missing.
 QString ValorDaSaida(const QString& ASaida, const QString& ANome);
 
