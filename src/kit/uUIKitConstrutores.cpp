@@ -1,15 +1,20 @@
 #include "kit/uUIKitConstrutores.h"
 
+#include <QComboBox>
 #include <QScrollArea>
 #include <QWidget>
 
 #include "kit/uUIKitEdit.h"
 #include "kit/uUIKitGlifo.h"
+#include "kit/uUIKitOpcao.h"
 #include "kit/uUIKitPainel.h"
 #include "kit/uUIKitRotulo.h"
 
 namespace
 {
+
+// Drop-down lists stand as tall as the edit fields beside them.
+constexpr int AlturaLista = 30;
 
 void Encaixar(QWidget* AControle, QWidget* APai, TAlinhamento AAlinhamento)
 {
@@ -92,6 +97,28 @@ TUIEdit* NovoEdit(QWidget* APai, const QString& ATexto, int ALargura, TAlinhamen
     edit->resize(ALargura, edit->height());
     Encaixar(edit, APai, AAlinhamento);
     return edit;
+}
+
+QComboBox* NovaLista(QWidget* APai, const QString& ANome, int ALargura, TAlinhamento AAlinhamento)
+{
+    auto* lista = new QComboBox(APai);
+    lista->setObjectName(ANome);
+    lista->setFont(FonteTexto(14));
+    lista->resize(ALargura, AlturaLista);
+    Encaixar(lista, APai, AAlinhamento);
+    return lista;
+}
+
+TUIOpcao* NovaOpcao(QWidget* APai, const QString& ANome, const QString& ATitulo, const QString& ADetalhe, int AGrupo,
+                    TAlinhamento AAlinhamento)
+{
+    auto* opcao = new TUIOpcao(APai);
+    opcao->setObjectName(ANome);
+    opcao->DefinirTitulo(ATitulo);
+    opcao->DefinirDetalhe(ADetalhe);
+    opcao->DefinirGrupo(AGrupo);
+    Encaixar(opcao, APai, AAlinhamento);
+    return opcao;
 }
 
 QScrollArea* NovaRolagem(QWidget* APai)

@@ -9,11 +9,13 @@
 #include "kit/uUIKitLayout.h"
 #include "kit/uUIKitPaleta.h"
 
+class QComboBox;
 class QScrollArea;
 class QWidget;
 class TUICard;
 class TUIEdit;
 class TUIGlifo;
+class TUIOpcao;
 class TUIPainel;
 class TUIRotulo;
 
@@ -43,6 +45,14 @@ TUIBotao* NovoBotao(QWidget* APai, const QString& ACaption, TUIBotaoTipo ATipo, 
 
 /// A single-line edit box ALargura wide.
 TUIEdit* NovoEdit(QWidget* APai, const QString& ATexto, int ALargura, TAlinhamento AAlinhamento = alNenhum);
+
+/// A drop-down list ALargura wide, of the fields' height, in the text font.
+QComboBox* NovaLista(QWidget* APai, const QString& ANome, int ALargura, TAlinhamento AAlinhamento);
+
+/// An option tile of the choice group AGrupo (tiles of one group exclude each other), named
+/// ANome for tests and the accessibility layer.
+TUIOpcao* NovaOpcao(QWidget* APai, const QString& ANome, const QString& ATitulo, const QString& ADetalhe, int AGrupo,
+                    TAlinhamento AAlinhamento);
 
 /// A borderless area filling APai that scrolls vertically only, its content kept as wide as
 /// the area. Only the content paints: the parent shows through around it.

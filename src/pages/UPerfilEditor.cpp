@@ -56,30 +56,6 @@ TUIEdit* NovoCampo(QWidget* APai, const char* ANome, int ALargura, TAlinhamento 
     return campo;
 }
 
-QComboBox* NovaLista(QWidget* APai, const char* ANome, int ALargura, TAlinhamento AAlinhamento)
-{
-    auto* lista = new QComboBox(APai);
-    lista->setObjectName(QLatin1String(ANome));
-    lista->setFont(FonteTexto(14));
-    lista->resize(ALargura, AlturaCampo);
-    DefinirAlinhamento(lista, AAlinhamento);
-    InserirNaOrdem(lista, APai);
-    return lista;
-}
-
-TUIOpcao* NovaOpcao(QWidget* APai, const char* ANome, const QString& ATitulo, const QString& ADetalhe,
-                    TAlinhamento AAlinhamento)
-{
-    auto* opcao = new TUIOpcao(APai);
-    opcao->setObjectName(QLatin1String(ANome));
-    opcao->DefinirTitulo(ATitulo);
-    opcao->DefinirDetalhe(ADetalhe);
-    opcao->DefinirGrupo(GrupoModo);
-    DefinirAlinhamento(opcao, AAlinhamento);
-    InserirNaOrdem(opcao, APai);
-    return opcao;
-}
-
 } // namespace
 
 bool TFPerfilEditor::Editar(QWidget* AOwner, TContexto& AContexto, const TPerfil* APerfil, bool ADuplicar)
@@ -181,11 +157,11 @@ void TFPerfilEditor::CriarModo(QWidget* APai)
 {
     NovoTituloSecao(APai, Traduzir(QStringLiteral("Como obter o endereço IP")));
     FLinhaModo = NovoPainel(APai, alTopo, 70);
-    FOpcAuto = NovaOpcao(FLinhaModo, "opcAuto", Traduzir(QStringLiteral("Automático")),
-                         Traduzir(QStringLiteral("O roteador escolhe o IP.")), alEsquerda);
+    FOpcAuto = NovaOpcao(FLinhaModo, QStringLiteral("opcAuto"), Traduzir(QStringLiteral("Automático")),
+                         Traduzir(QStringLiteral("O roteador escolhe o IP.")), GrupoModo, alEsquerda);
     DefinirMargens(FOpcAuto, 0, 0, EspacoEntreOpcoes, 0);
-    FOpcManual = NovaOpcao(FLinhaModo, "opcManual", Traduzir(QStringLiteral("Manual (IP fixo)")),
-                           Traduzir(QStringLiteral("Você define o IP.")), alCliente);
+    FOpcManual = NovaOpcao(FLinhaModo, QStringLiteral("opcManual"), Traduzir(QStringLiteral("Manual (IP fixo)")),
+                           Traduzir(QStringLiteral("Você define o IP.")), GrupoModo, alCliente);
     new TDivisorOpcoes(FLinhaModo, FOpcAuto);
     connect(FOpcAuto, &TUIOpcao::OnMudou, this, [this] { AplicarVisibilidade(); });
     connect(FOpcManual, &TUIOpcao::OnMudou, this, [this] { AplicarVisibilidade(); });
@@ -198,7 +174,7 @@ void TFPerfilEditor::CriarManual(QWidget* APai)
     NovoTituloSecao(FPainelManual, Traduzir(QStringLiteral("Endereço IP")));
     TUIPainel* linhaIP = NovoPainel(FPainelManual, alTopo, AlturaCampo);
     FEdtIP = NovoCampo(linhaIP, "edtIP", 160, alEsquerda);
-    FCbbPrefixo = NovaLista(linhaIP, "cbbPrefixo", 64, alEsquerda);
+    FCbbPrefixo = NovaLista(linhaIP, QStringLiteral("cbbPrefixo"), 64, alEsquerda);
     for (int prefixo = PrefixoMinimoEditor; prefixo <= PrefixoMaximoEditor; ++prefixo)
         FCbbPrefixo->addItem(QStringLiteral("/%1").arg(prefixo));
     FCbbPrefixo->setCurrentIndex(PrefixoPadraoEditor - PrefixoMinimoEditor);
@@ -211,7 +187,7 @@ void TFPerfilEditor::CriarManual(QWidget* APai)
 void TFPerfilEditor::CriarDns(QWidget* APai)
 {
     NovoTituloSecao(APai, Traduzir(QStringLiteral("Servidor DNS")));
-    FCbbDns = NovaLista(APai, "cbbDns", 300, alTopo);
+    FCbbDns = NovaLista(APai, QStringLiteral("cbbDns"), 300, alTopo);
     FCbbDns->setMaxVisibleItems(14);
     DefinirMargens(FCbbDns, 0, 0, 180, 0);
     FCbbDns->addItem(Traduzir(QStringLiteral("Do roteador (automático)")));

@@ -74,17 +74,6 @@ struct TPedidoRede
     bool RoteadorRespondeu = false;
 };
 
-QComboBox* NovaLista(QWidget* APai, const char* ANome, int ALargura, TAlinhamento AAlinhamento)
-{
-    auto* lista = new QComboBox(APai);
-    lista->setObjectName(QLatin1String(ANome));
-    lista->setFont(FonteTexto(14));
-    lista->resize(ALargura, 30);
-    DefinirAlinhamento(lista, AAlinhamento);
-    InserirNaOrdem(lista, APai);
-    return lista;
-}
-
 TUIEdit* NovoCampo(QWidget* APai, const char* ANome, int ALargura, TAlinhamento AAlinhamento,
                    const QString& ADica = {})
 {
@@ -93,19 +82,6 @@ TUIEdit* NovoCampo(QWidget* APai, const char* ANome, int ALargura, TAlinhamento 
     campo->setPlaceholderText(ADica);
     campo->resize(campo->width(), 30);
     return campo;
-}
-
-TUIOpcao* NovaOpcao(QWidget* APai, const char* ANome, const QString& ATitulo, const QString& ADetalhe,
-                    TAlinhamento AAlinhamento)
-{
-    auto* opcao = new TUIOpcao(APai);
-    opcao->setObjectName(QLatin1String(ANome));
-    opcao->DefinirTitulo(ATitulo);
-    opcao->DefinirDetalhe(ADetalhe);
-    opcao->DefinirGrupo(GrupoModo);
-    DefinirAlinhamento(opcao, AAlinhamento);
-    InserirNaOrdem(opcao, APai);
-    return opcao;
 }
 
 /// A bold field label above its field.
@@ -277,12 +253,12 @@ void TPaginaConfigIP::CriarSecaoModo(QWidget* APai)
 {
     CriarTituloDaSecao(APai, Traduzir(QStringLiteral("1. Como obter o endereço IP")));
     FLinhaModo = NovoPainel(APai, alTopo, AlturaOpcao);
-    FOpcAuto = NovaOpcao(FLinhaModo, "opcAuto", Traduzir(QStringLiteral("Automático (recomendado)")),
+    FOpcAuto = NovaOpcao(FLinhaModo, QStringLiteral("opcAuto"), Traduzir(QStringLiteral("Automático (recomendado)")),
                          Traduzir(QStringLiteral("O roteador escolhe o IP. Funciona na maioria das redes.")),
-                         alEsquerda);
-    FOpcManual = NovaOpcao(FLinhaModo, "opcManual", Traduzir(QStringLiteral("Manual (IP fixo)")),
+                         GrupoModo, alEsquerda);
+    FOpcManual = NovaOpcao(FLinhaModo, QStringLiteral("opcManual"), Traduzir(QStringLiteral("Manual (IP fixo)")),
                            Traduzir(QStringLiteral("Você define o IP. Útil para impressoras, câmeras e servidores.")),
-                           alCliente);
+                           GrupoModo, alCliente);
     DefinirMargens(FOpcManual, EspacoEntreOpcoes, 0, 0, 0);
     FLinhaModo->installEventFilter(this);
 }
@@ -298,7 +274,7 @@ void TPaginaConfigIP::CriarSecaoEndereco(QWidget* APai)
     NovoRotuloCampo(FCardManual, Traduzir(QStringLiteral("Endereço IP")));
     TUIPainel* linhaIP = NovoPainel(FCardManual, alTopo, 30);
     FEdtIP = NovoCampo(linhaIP, "edtIP", 150, alEsquerda);
-    FCbbPrefixo = NovaLista(linhaIP, "cbbPrefixo", 64, alEsquerda);
+    FCbbPrefixo = NovaLista(linhaIP, QStringLiteral("cbbPrefixo"), 64, alEsquerda);
     FCbbPrefixo->setToolTip(Traduzir(QStringLiteral("Tamanho da rede")));
     for (int prefixo = PrefixoMinimo; prefixo <= PrefixoMaximo; ++prefixo)
         FCbbPrefixo->addItem(QStringLiteral("/%1").arg(prefixo));
@@ -354,7 +330,7 @@ void TPaginaConfigIP::CriarSecaoDns(QWidget* APai)
     DefinirAutoTamanho(card, true);
 
     TUIPainel* linhaDns = NovoPainel(card, alTopo, 30);
-    FCbbDns = NovaLista(linhaDns, "cbbDns", 240, alEsquerda);
+    FCbbDns = NovaLista(linhaDns, QStringLiteral("cbbDns"), 240, alEsquerda);
     FCbbDns->setMaxVisibleItems(14);
     FCbbDns->addItem(Traduzir(QStringLiteral("Do roteador (automático)")));
     for (const TDns& provedor : Contexto().ListaDns.List())
