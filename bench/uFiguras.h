@@ -47,3 +47,12 @@ int MedirPartida();
 /// slowest server's own two queries alone and against dig asking each server in turn, and
 /// the rank correlation of the measured times with the lab's delays; run unprivileged.
 int MedirRankingDns();
+
+/// A complete route trace as the diagnostics page runs it (hop by hop, reverse names
+/// included) towards 8.8.8.8, against `traceroute -n -q 1` to the same target, both wall
+/// times; run unprivileged.
+int MedirRota();
+
+/// The average the continuous ping shows after 20 echoes a second apart towards 8.8.8.8,
+/// against the system's ping average over the same 20 s; run unprivileged.
+int MedirPingContinuo();

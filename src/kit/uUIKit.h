@@ -16,6 +16,7 @@
 #include "kit/uUIKitFontes.h"
 #include "kit/uUIKitGlifo.h"
 #include "kit/uUIKitGlifos.h"
+#include "kit/uUIKitGraficoPing.h"
 #include "kit/uUIKitGraficoVelocidade.h"
 #include "kit/uUIKitLayout.h"
 #include "kit/uUIKitListaDns.h"
