@@ -1,5 +1,6 @@
 #include "uFiguras.h"
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -77,9 +78,10 @@ int MedirRota()
         traceroutes.push_back(traceroute);
     }
     InstalarSistema({});
-    if (nossas.size() < RodadasRota / 2 + 1)
+    const int medidas = static_cast<int>(nossas.size());
+    if (medidas < RodadasRota / 2 + 1)
     {
-        Avisar(QStringLiteral("rota: traceroute falhou em %1 de %2 rodadas").arg(RodadasRota - nossas.size()).arg(RodadasRota));
+        Avisar(QStringLiteral("rota: traceroute falhou em %1 de %2 rodadas").arg(RodadasRota - medidas).arg(RodadasRota));
         return 1;
     }
     const double nossa = Mediana(nossas);

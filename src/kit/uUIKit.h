@@ -16,7 +16,6 @@
 #include "kit/uUIKitFontes.h"
 #include "kit/uUIKitGlifo.h"
 #include "kit/uUIKitGlifos.h"
-#include "kit/uUIKitGraficoPing.h"
 #include "kit/uUIKitGraficoVelocidade.h"
 #include "kit/uUIKitLayout.h"
 #include "kit/uUIKitListaDns.h"

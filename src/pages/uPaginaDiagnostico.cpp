@@ -13,6 +13,7 @@
 #include "base/uRelogio.h"
 #include "base/uTraducao.h"
 #include "kit/uUIKit.h"
+#include "kit/uUIKitGraficoPing.h"
 #include "pages/UHistoricoVelocidade.h"
 #include "pages/uExportar.h"
 #include "probes/uEnderecos.h"

@@ -39,6 +39,7 @@
 #include "dialogs/USugerirIP.h"
 #include "kit/uMensagens.h"
 #include "kit/uUIKit.h"
+#include "kit/uUIKitGraficoPing.h"
 #include "pages/UHistoricoVelocidade.h"
 #include "pages/uPaginaConfigIP.h"
 #include "pages/uPaginaDiagnostico.h"

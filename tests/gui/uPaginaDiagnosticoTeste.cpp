@@ -15,7 +15,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
-#include <QHostAddress>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -23,6 +22,7 @@
 
 #include "kit/uMensagens.h"
 #include "kit/uUIKit.h"
+#include "kit/uUIKitGraficoPing.h"
 #include "pages/UHistoricoVelocidade.h"
 #include "app/uRelatorio.h"
 #include "pages/uPaginaDiagnostico.h"
@@ -177,6 +177,8 @@ protected:
     {
         FPortao->Soltar(1000);
         FPagina.reset();
+        // Probes still running use the fixture's fakes: they end before it goes.
+        QThreadPool::globalInstance()->waitForDone(20000);
         TServico<IInventarioAdaptadores>::Instalar(nullptr);
     }
 
@@ -660,12 +662,10 @@ protected:
     {
         PaginaDiagnostico::SetUp();
         ON_CALL(*FSondas, Resolver(_, _)).WillByDefault(Invoke([this](const QString& AHost, TFamiliaIP AFamilia) {
-            const QHostAddress literal(AHost);
-            if (!literal.isNull())
-                return literal.protocol() == (AFamilia == fiIPv6 ? QAbstractSocket::IPv6Protocol
-                                                                 : QAbstractSocket::IPv4Protocol)
-                           ? Endereco(AHost, AFamilia == fiIPv6)
-                           : TEnderecoIP{};
+            // A typed address resolves only in its own family.
+            const bool ipv6 = AHost.contains(u':');
+            if (ipv6 || IPValido(AHost))
+                return ipv6 == (AFamilia == fiIPv6) ? Endereco(AHost, ipv6) : TEnderecoIP{};
             const QString ip = Nomes.value(AHost);
             return !ip.isEmpty() && AFamilia == fiIPv4 ? Endereco(ip, false) : TEnderecoIP{};
         }));

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "kit/uUIKit.h"
+#include "kit/uUIKitGraficoPing.h"
 
 // The ping chart: its window of the latest values, its scale and the bars it paints.
 
