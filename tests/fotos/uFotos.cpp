@@ -1262,7 +1262,7 @@ void ResponderExportacao(const QString& ACaminho)
         if (auto* dialogo = qobject_cast<QFileDialog*>(janela); dialogo && dialogo->isVisible())
         {
             dialogo->selectFile(ACaminho);
-            dialogo->accept();
+            static_cast<QDialog*>(dialogo)->accept();
         }
         else if (auto* caixa = qobject_cast<TViewMensagens*>(janela); caixa && caixa->isVisible())
         {
