@@ -211,6 +211,8 @@ medir_no_lab() {
   bench_no_cliente "$bench" localizador
   bench_no_cliente "${ninguem[@]}" "$bench" partida
   bench_no_cliente "${ninguem[@]}" "$bench" ranking-dns
+  bench_no_cliente "${ninguem[@]}" "$bench" rota
+  bench_no_cliente "${ninguem[@]}" "$bench" ping-continuo
   "$LAB" --id "$LAB_ID" exec internet iperf3 -s >/dev/null 2>&1 &
   BENCH_IPERF=$!
   for _ in $(seq 100); do

@@ -35,12 +35,16 @@ int main(int argc, char** argv)
         return MedirPartida();
     if (comando == QLatin1String("ranking-dns"))
         return MedirRankingDns();
+    if (comando == QLatin1String("rota"))
+        return MedirRota();
+    if (comando == QLatin1String("ping-continuo"))
+        return MedirPingContinuo();
     bool ok = false;
     const int mbits = argumentos.value(1).toInt(&ok);
     if (comando == QLatin1String("velocidade") && ok && mbits >= 0)
         return MedirVelocidade(mbits);
     if (comando == QLatin1String("ocioso") && ok && mbits > 0)
         return MedirOcioso(mbits);
-    std::fprintf(stderr, "uso: %s adaptadores | eco | salto | vizinhos | localizador | partida | ranking-dns | velocidade MBITS (0: sem limite) | ocioso MINUTOS\n", argv[0]);
+    std::fprintf(stderr, "uso: %s adaptadores | eco | salto | vizinhos | localizador | partida | ranking-dns | rota | ping-continuo | velocidade MBITS (0: sem limite) | ocioso MINUTOS\n", argv[0]);
     return 2;
 }

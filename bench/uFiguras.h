@@ -48,6 +48,15 @@ int MedirPartida();
 /// the rank correlation of the measured times with the lab's delays; run unprivileged.
 int MedirRankingDns();
 
+/// A complete route trace as the diagnostics page runs it (hop by hop, reverse names
+/// included) towards 8.8.8.8, against `traceroute -n -q 1` to the same target, both wall
+/// times; run unprivileged.
+int MedirRota();
+
+/// The average the continuous ping shows after 20 echoes a second apart towards 8.8.8.8,
+/// against the system's ping average over the same 20 s; run unprivileged.
+int MedirPingContinuo();
+
 /// The main window left open while the adapter goes down and up every 10 s and its address
 /// changes every minute, for AMinutos: the growth of resident memory (goal < 5 MiB) and how
 /// many of the changes the window showed. Needs root in the client to change the adapter.

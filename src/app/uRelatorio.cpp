@@ -158,3 +158,45 @@ QString GravarRelatorio(const QString& ACaminho, const QString& ADocumento)
         return arquivo.errorString();
     return {};
 }
+
+int64_t DividirArredondando(int64_t ANumerador, int64_t ADenominador)
+{
+    const int64_t quociente = ANumerador / ADenominador;
+    const int64_t dobroDoResto = 2 * (ANumerador % ADenominador);
+    if (dobroDoResto > ADenominador || (dobroDoResto == ADenominador && quociente % 2 != 0))
+        return quociente + 1;
+    return quociente;
+}
+
+QString GraficoDoPing(const std::vector<int>& AMs)
+{
+    constexpr int Passo = 6;
+    constexpr int Altura = 120;
+    constexpr int AlturaUtil = 116;
+    const int quantos = std::max<int>(1, static_cast<int>(AMs.size()));
+    int escala = 50;
+    for (const int ms : AMs)
+        escala = std::max(escala, ms);
+    QString svg = QStringLiteral("<svg viewBox=\"0 0 %1 %2\" width=\"100%\" height=\"%2\" preserveAspectRatio=\"none\">")
+                      .arg(Passo * quantos)
+                      .arg(Altura);
+    for (std::size_t i = 0; i < AMs.size(); ++i)
+    {
+        const int x = Passo * static_cast<int>(i);
+        const int ms = AMs[i];
+        if (ms < 0)
+        {
+            svg += QStringLiteral("<rect x=\"%1\" y=\"0\" width=\"4\" height=\"%2\" fill=\"#fde7e9\"/>").arg(x).arg(Altura);
+            continue;
+        }
+        const int altura =
+            std::max<int>(2, static_cast<int>(DividirArredondando(int64_t{ms} * AlturaUtil, escala)));
+        svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"4\" height=\"%3\" fill=\"%4\"/>")
+                   .arg(x)
+                   .arg(Altura - altura)
+                   .arg(altura)
+                   .arg(ms <= 30 ? QStringLiteral("#2d6fc9") : QStringLiteral("#c47a00"));
+    }
+    svg += QStringLiteral("</svg>");
+    return svg;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -41,3 +42,13 @@ bool RelatorioEmTexto(const QString& ANome);
 /// once the whole document is on disk. Returns an empty text on success, else the
 /// system's reason; a failed write leaves any former file as it was and no partial one.
 QString GravarRelatorio(const QString& ACaminho, const QString& ADocumento);
+
+/// The ping report's bar chart as one line of SVG: a bar 4 wide every 6 units per sample
+/// (AMs, -1 for a lost echo); lost echoes fill the full 120 in the error background, answers
+/// stand on the bottom scaled to the largest one (at least 50 ms), blue up to 30 ms and amber
+/// above.
+QString GraficoDoPing(const std::vector<int>& AMs);
+
+/// ANumerador / ADenominador rounded to the nearest integer, halves to the even one
+/// (ADenominador > 0, both not negative).
+int64_t DividirArredondando(int64_t ANumerador, int64_t ADenominador);

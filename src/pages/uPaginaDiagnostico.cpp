@@ -1,18 +1,22 @@
 #include "pages/uPaginaDiagnostico.h"
 
+#include <climits>
 #include <cmath>
 #include <exception>
 
+#include <QComboBox>
 #include <QScrollArea>
+#include <QTimer>
 
 #include "app/uDiagnostico.h"
 #include "app/uRelatorio.h"
 #include "base/uRelogio.h"
 #include "base/uTraducao.h"
 #include "kit/uUIKit.h"
+#include "kit/uUIKitGraficoPing.h"
 #include "pages/UHistoricoVelocidade.h"
+#include "pages/uExportar.h"
 #include "probes/uEnderecos.h"
-#include "probes/uNetTools.h"
 
 namespace
 {
@@ -22,7 +26,11 @@ constexpr char16_t GlifoVelocidade = 0xEC4A;
 constexpr char16_t GlifoParar = 0xE71A;
 constexpr char16_t GlifoDeNovo = 0xE72C;
 constexpr char16_t GlifoHistorico = 0xE81C;
-constexpr char16_t GlifoPendente = 0xE9D9;
+constexpr char16_t GlifoRastrear = 0xE707;
+constexpr char16_t GlifoExportar = 0xEDE1;
+
+constexpr int IntervaloPing = 1000;
+constexpr uint32_t TempoLimitePing = 1000;
 
 const QString Traco = QStringLiteral("—");
 
@@ -37,6 +45,13 @@ constexpr std::array<TEtapa, 5> EtapasDaCadeia{etPlaca, etRoteador, etProvedor, 
 QString Inteiro(int AValor)
 {
     return QString::number(AValor);
+}
+
+/// The protocol the list names: its index is the family's ordinal, no selection is automatic.
+TFamiliaIP FamiliaEscolhida(const QComboBox* ALista)
+{
+    const int indice = ALista->currentIndex();
+    return indice == fiIPv4 || indice == fiIPv6 ? static_cast<TFamiliaIP>(indice) : fiAutomatico;
 }
 
 } // namespace
@@ -54,6 +69,11 @@ TPaginaDiagnostico::~TPaginaDiagnostico()
     // under it.
     if (FCancelarVelocidade)
         FCancelarVelocidade->Cancelar();
+}
+
+bool TPaginaDiagnostico::Pingando() const
+{
+    return FTimerPing && FTimerPing->isActive();
 }
 
 void TPaginaDiagnostico::Construir()
@@ -126,9 +146,8 @@ void TPaginaDiagnostico::CriarFerramentas(QWidget* AConteudo)
         FPaginasAbas[i] = aba;
     }
     CriarAbaVelocidade(FPaginasAbas[abVelocidade]);
-    // The continuous ping and the route trace come in a later version.
-    CriarAbaPendente(FPaginasAbas[abPing]);
-    CriarAbaPendente(FPaginasAbas[abRota]);
+    CriarAbaPing(FPaginasAbas[abPing]);
+    CriarAbaRota(FPaginasAbas[abRota]);
     CriarAbaDetalhes(FPaginasAbas[abDetalhes]);
     MostrarAba();
 }
@@ -205,19 +224,83 @@ void TPaginaDiagnostico::CriarAbaDetalhes(QWidget* AAba)
     InserirNaOrdem(FTabelaPlaca, conteudo);
 }
 
-void TPaginaDiagnostico::CriarAbaPendente(QWidget* AAba)
+QWidget* TPaginaDiagnostico::CriarLinhaDestino(QWidget* AAba, const char* ANome, const QString& ATexto,
+                                               TUIEdit*& AEdit, QComboBox*& ALista)
 {
-    TUIPainel* linha = NovoPainel(AAba, alTopo, 0);
-    DefinirAutoTamanho(linha, true);
-    NovoGlifo(linha, Glifo(GlifoPendente), 22, CorTextoSecundario, alEsquerda, 40);
-    TUIPainel* textos = NovoPainel(linha, alCliente, 0);
-    DefinirAutoTamanho(textos, true);
-    DefinirMargens(textos, 10, 0, 0, 0);
-    TUIRotulo* titulo = NovoRotulo(textos, Traduzir(QStringLiteral("Esta ferramenta ainda não está pronta")), 14,
-                                   efNegrito, CorTexto, alTopo);
-    titulo->setObjectName(QStringLiteral("lblPendente"));
-    NovoRotulo(textos, Traduzir(QStringLiteral("Ela chega em uma próxima versão. Por enquanto esta aba não mede nada.")),
-               13, {}, CorTextoSecundario, alTopo);
+    TUIPainel* linha = NovoPainel(AAba, alTopo, 30);
+    TUIRotulo* rotulo = NovoRotulo(linha, Traduzir(QStringLiteral("Destino")), 13, {}, CorTexto, alEsquerda);
+    rotulo->DefinirLayout(ltEsquerda | ltMeio);
+    DefinirMargens(rotulo, 0, 0, 8, 0);
+    AEdit = NovoEdit(linha, ATexto, 180, alEsquerda);
+    AEdit->setObjectName(QStringLiteral("edt") + QLatin1String(ANome));
+    ALista = new QComboBox(linha);
+    ALista->setObjectName(QStringLiteral("cbbFamilia") + QLatin1String(ANome));
+    ALista->setFont(FonteTexto(14));
+    ALista->resize(120, 30);
+    ALista->addItems({Traduzir(QStringLiteral("Automático")), QStringLiteral("IPv4"), QStringLiteral("IPv6")});
+    ALista->setToolTip(Traduzir(QStringLiteral("Protocolo: automático usa IPv6 quando o endereço digitado for IPv6")));
+    DefinirAlinhamento(ALista, alEsquerda);
+    InserirNaOrdem(ALista, linha);
+    DefinirMargens(ALista, 6, 0, 0, 0);
+    return linha;
+}
+
+void TPaginaDiagnostico::CriarAbaPing(QWidget* AAba)
+{
+    QWidget* linha = CriarLinhaDestino(AAba, "Ping", QLatin1String(IPInternetPrimario), FEdtPing, FCbbFamiliaPing);
+    FBtnPing = NovoBotao(linha, Traduzir(QStringLiteral("Iniciar")), ubNormal, [this] { AlternarPing(); }, alEsquerda,
+                         Glifo(GlifoTestar));
+    FBtnPing->setObjectName(QStringLiteral("btnPing"));
+    DefinirMargens(FBtnPing, 8, 0, 0, 0);
+    FBtnExportarPing = NovoBotao(linha, Traduzir(QStringLiteral("Exportar")), ubNormal, [this] { ExportarPing(); },
+                                 alEsquerda, Glifo(GlifoExportar));
+    FBtnExportarPing->setObjectName(QStringLiteral("btnExportarPing"));
+    DefinirMargens(FBtnExportarPing, 8, 0, 0, 0);
+    FBtnExportarPing->hide();
+
+    FLblPingStats = NovoRotulo(AAba, {}, 13, {}, CorTexto, alBase);
+    FLblPingStats->setObjectName(QStringLiteral("lblPingStats"));
+    DefinirMargens(FLblPingStats, 0, 8, 0, 0);
+    FGrafico = new TUIGraficoPing(AAba);
+    FGrafico->setObjectName(QStringLiteral("graficoPing"));
+    DefinirAlinhamento(FGrafico, alCliente);
+    InserirNaOrdem(FGrafico, AAba);
+    DefinirMargens(FGrafico, 0, 10, 0, 0);
+
+    FTimerPing = new QTimer(this);
+    FTimerPing->setObjectName(QStringLiteral("timerPing"));
+    FTimerPing->setInterval(IntervaloPing);
+    connect(FTimerPing, &QTimer::timeout, this, [this] { PulsarPing(); });
+}
+
+void TPaginaDiagnostico::CriarAbaRota(QWidget* AAba)
+{
+    QWidget* linha = CriarLinhaDestino(AAba, "Rota", QLatin1String(DominioTeste), FEdtRota, FCbbFamiliaRota);
+    FBtnRota = NovoBotao(linha, Traduzir(QStringLiteral("Rastrear")), ubNormal, [this] { AlternarRota(); },
+                         alEsquerda, Glifo(GlifoRastrear));
+    FBtnRota->setObjectName(QStringLiteral("btnRota"));
+    DefinirMargens(FBtnRota, 8, 0, 0, 0);
+    FBtnExportarRota = NovoBotao(linha, Traduzir(QStringLiteral("Exportar")), ubNormal, [this] { ExportarRota(); },
+                                 alEsquerda, Glifo(GlifoExportar));
+    FBtnExportarRota->setObjectName(QStringLiteral("btnExportarRota"));
+    DefinirMargens(FBtnExportarRota, 8, 0, 0, 0);
+    FBtnExportarRota->hide();
+
+    TUIPainel* fundo = NovoPainel(AAba, alCliente, 0, CorCartao);
+    DefinirMargens(fundo, 0, 10, 0, 0);
+    QScrollArea* rolagem = NovaRolagem(fundo);
+    auto* conteudo = new TUIPainel;
+    DefinirAlinhamento(conteudo, alTopo);
+    DefinirAutoTamanho(conteudo, true);
+    rolagem->setWidget(conteudo);
+    FTabelaRota = new TUITabela(conteudo);
+    FTabelaRota->setObjectName(QStringLiteral("tabelaRota"));
+    FTabelaRota->DefinirAlturaLinha(26);
+    FTabelaRota->DefinirColunas({QStringLiteral("#"), Traduzir(QStringLiteral("Endereço")),
+                                 Traduzir(QStringLiteral("Tempo"))},
+                                {40, 0, 80});
+    DefinirAlinhamento(FTabelaRota, alTopo);
+    InserirNaOrdem(FTabelaRota, conteudo);
 }
 
 void TPaginaDiagnostico::MostrarAba()
@@ -512,4 +595,170 @@ void TPaginaDiagnostico::AtualizarDetalhes()
         for (const auto& [rotulo, valor] : DetalhesDaPlaca(*atual, LerEstatisticas(atual->IfIndex)))
             FTabelaPlaca->Adicionar({rotulo, valor});
     FTabelaPlaca->Atualizar();
+}
+
+// ---------------------------------------------------------------------------------------
+// Continuous ping
+
+void TPaginaDiagnostico::AlternarPing()
+{
+    if (FTimerPing->isActive())
+    {
+        FTimerPing->stop();
+        FPingFim = Relogio()->Agora();
+        FBtnPing->DefinirCaption(Traduzir(QStringLiteral("Iniciar")));
+        FBtnPing->DefinirGlifo(Glifo(GlifoTestar));
+        FBtnExportarPing->setVisible(!FAmostras.empty());
+    }
+    else
+    {
+        ++FPingId;
+        FAmostras.clear();
+        FPingDestino = FEdtPing->text().trimmed();
+        FPingInicio = Relogio()->Agora();
+        FBtnExportarPing->hide();
+        FGrafico->Limpar();
+        FPing = {};
+        FLblPingStats->DefinirTexto(LinhaEstatisticasPing(FPing));
+        FTimerPing->start();
+        FBtnPing->DefinirCaption(Traduzir(QStringLiteral("Parar")));
+        FBtnPing->DefinirGlifo(Glifo(GlifoParar));
+        PulsarPing();
+    }
+    FBtnPing->AjustarLargura();
+}
+
+void TPaginaDiagnostico::PulsarPing()
+{
+    // A slow answer makes the next ticks pass by: never two echoes at once.
+    if (FPingOcupado)
+        return;
+    FPingOcupado = true;
+    const QString alvo = FEdtPing->text().trimmed();
+    const TFamiliaIP familia = FamiliaEscolhida(FCbbFamiliaPing);
+    const TToken token = Token();
+    EmSegundoPlano(token, [this, token, alvo, familia, geracao = FPingId] {
+        const TResultadoPing resultado = PingarHost(alvo, familia, TempoLimitePing);
+        NaTela(token, [this, geracao, resultado] { ResponderPing(geracao, resultado); });
+    });
+}
+
+void TPaginaDiagnostico::ResponderPing(int AGeracao, const TResultadoPing& AResultado)
+{
+    FPingOcupado = false;
+    if (!FTimerPing->isActive() || AGeracao != FPingId)
+        return;
+    const int ms = AResultado.Ok ? static_cast<int>(std::min<uint32_t>(AResultado.TempoMs, INT_MAX)) : -1;
+    FPing.Contar(ms);
+    FGrafico->Adicionar(ms);
+    FAmostras.push_back({Relogio()->Agora(), ms});
+    FLblPingStats->DefinirTexto(LinhaEstatisticasPing(FPing));
+}
+
+void TPaginaDiagnostico::ExportarPing()
+{
+    std::vector<int> valores;
+    valores.reserve(FAmostras.size());
+    for (const TAmostraPing& amostra : FAmostras)
+        valores.push_back(amostra.Ms);
+    ExportarRelatorio(window(), NomeSugeridoRelatorio(QStringLiteral("ping-"), FPingInicio),
+                      Traduzir(QStringLiteral("Ping contínuo")), GraficoDoPing(valores), LinhasDoPing(FAmostras),
+                      {Traduzir(QStringLiteral("Hora")), Traduzir(QStringLiteral("Tempo"))},
+                      ParesDoPing(FPingDestino, FCbbFamiliaPing->currentText(), FPingInicio, FPingFim, FPing));
+}
+
+// ---------------------------------------------------------------------------------------
+// Route trace
+
+void TPaginaDiagnostico::AlternarRota()
+{
+    if (FRastreando)
+    {
+        ++FRotaId;
+        PararRota();
+        return;
+    }
+    const QString alvo = FEdtRota->text().trimmed();
+    if (alvo.isEmpty())
+        return;
+    const TFamiliaIP familia = FamiliaEscolhida(FCbbFamiliaRota);
+    FTabelaRota->Limpar();
+    FTabelaRota->Atualizar();
+    FRotaDestino = alvo;
+    FRotaHora = Relogio()->Agora();
+    FRotaEndereco = {};
+    FBtnExportarRota->hide();
+    const int geracao = ++FRotaId;
+    FRastreando = true;
+    FBtnRota->DefinirCaption(Traduzir(QStringLiteral("Parar")));
+    FBtnRota->DefinirGlifo(Glifo(GlifoParar));
+    FBtnRota->AjustarLargura();
+
+    const TToken token = Token();
+    EmSegundoPlano(token, [this, token, alvo, familia, geracao] {
+        const TEnderecoIP endereco = ResolverEndereco(alvo, familia);
+        NaTela(token, [this, geracao, endereco] { ResolverRota(geracao, endereco); });
+    });
+}
+
+void TPaginaDiagnostico::ResolverRota(int AGeracao, const TEnderecoIP& AEndereco)
+{
+    if (AGeracao != FRotaId)
+        return;
+    FRotaEndereco = AEndereco;
+    if (AEndereco.Valido)
+    {
+        SondarRota(AGeracao, 1);
+        return;
+    }
+    FTabelaRota->Adicionar(CelulasAlvoNaoEncontrado(FRotaDestino), false, CorErro);
+    FTabelaRota->Atualizar();
+    PararRota();
+}
+
+void TPaginaDiagnostico::SondarRota(int AGeracao, int ANumero)
+{
+    const TToken token = Token();
+    EmSegundoPlano(token, [this, token, AGeracao, ANumero, endereco = FRotaEndereco] {
+        TSalto salto = SondarSalto(endereco, ANumero);
+        if (!salto.Endereco.isEmpty())
+            salto.Nome = NomeReverso(salto.Endereco);
+        NaTela(token, [this, AGeracao, salto] { MostrarSalto(AGeracao, salto); });
+    });
+}
+
+void TPaginaDiagnostico::MostrarSalto(int AGeracao, const TSalto& ASalto)
+{
+    if (AGeracao != FRotaId)
+        return;
+    const TAdaptador* atual = Contexto().Atual();
+    const bool noAlvo = SaltoNoAlvo(ASalto, FRotaEndereco.Texto);
+    FTabelaRota->Adicionar(CelulasDoSalto(ASalto, atual ? atual->Gateway : QString()), noAlvo);
+    FTabelaRota->Atualizar();
+    if (noAlvo || ASalto.Numero >= SaltosMaximos)
+        PararRota();
+    else
+        SondarRota(AGeracao, ASalto.Numero + 1);
+}
+
+void TPaginaDiagnostico::PararRota()
+{
+    FRastreando = false;
+    FBtnRota->DefinirCaption(Traduzir(QStringLiteral("Rastrear")));
+    FBtnRota->DefinirGlifo(Glifo(GlifoRastrear));
+    FBtnRota->AjustarLargura();
+    FBtnExportarRota->setVisible(FTabelaRota->Count() > 0);
+}
+
+void TPaginaDiagnostico::ExportarRota()
+{
+    TLinhasRelatorio linhas;
+    for (int i = 0; i < FTabelaRota->Count(); ++i)
+        linhas.push_back(FTabelaRota->Linha(i)->Celulas);
+    const TAdaptador* atual = Contexto().Atual();
+    ExportarRelatorio(window(), NomeSugeridoRelatorio(QStringLiteral("rota-"), FRotaHora),
+                      Traduzir(QStringLiteral("Rota até o site")), {}, linhas,
+                      {QStringLiteral("#"), Traduzir(QStringLiteral("Endereço")), Traduzir(QStringLiteral("Tempo"))},
+                      ParesDaRota(FRotaDestino, FRotaEndereco.Texto, atual ? atual->Nome : QString(), FRotaHora,
+                                  FTabelaRota->Count()));
 }

@@ -2,22 +2,32 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
+#include <QDateTime>
+
+#include "app/uPingRota.h"
+#include "probes/uNetTools.h"
 #include "probes/uVelocidadeRede.h"
 #include "probes/uVerificacao.h"
 #include "shell/uPagina.h"
 
+class QComboBox;
+class QTimer;
 class TUIAbas;
 class TUIAviso;
 class TUIBotao;
 class TUICadeia;
+class TUIEdit;
+class TUIGraficoPing;
 class TUIRotulo;
 class TUITabela;
 
 /// @brief The diagnostics page: where the connection stops when the internet does not
 /// work (the check chain over the selected adapter, drawn as five links, and a notice that
 /// names the problem with up to two remedies), and below it the advanced tools behind
-/// tabs: the speed test with its history, and the adapter's details.
+/// tabs: the speed test with its history, a continuous ping with its chart, the route to a
+/// site hop by hop, and the adapter's details.
 class TPaginaDiagnostico : public TPagina
 {
     Q_OBJECT
@@ -52,6 +62,11 @@ public:
 
     bool Testando() const { return FTestando; }
     bool MedindoVelocidade() const { return FMedindoVelocidade; }
+    /// A continuous ping goes on (its timer runs).
+    bool Pingando() const;
+    /// An echo of the continuous ping is on its way (ticks pass by meanwhile).
+    bool EcoEmVoo() const { return FPingOcupado; }
+    bool Rastreando() const { return FRastreando; }
     /// The action codes bound to the notice's two buttons (0 for none).
     int Acao1() const { return FAcao1; }
     int Acao2() const { return FAcao2; }
@@ -64,7 +79,12 @@ private:
     void CriarFerramentas(QWidget* AConteudo);
     void CriarAbaVelocidade(QWidget* AAba);
     void CriarAbaDetalhes(QWidget* AAba);
-    void CriarAbaPendente(QWidget* AAba);
+    void CriarAbaPing(QWidget* AAba);
+    void CriarAbaRota(QWidget* AAba);
+    /// The target row both tools start with: label, edit box and protocol list, named after
+    /// ANome ("edt…", "cbbFamilia…"); the caller adds its buttons.
+    QWidget* CriarLinhaDestino(QWidget* AAba, const char* ANome, const QString& ATexto, TUIEdit*& AEdit,
+                               QComboBox*& ALista);
     void MostrarAba();
 
     void AtualizarCadeia();
@@ -79,6 +99,18 @@ private:
     void AtualizarMedia();
     void AbrirHistorico();
     void AtualizarDetalhes();
+
+    void AlternarPing();
+    void PulsarPing();
+    void ResponderPing(int AGeracao, const TResultadoPing& AResultado);
+    void ExportarPing();
+
+    void AlternarRota();
+    void ResolverRota(int AGeracao, const TEnderecoIP& AEndereco);
+    void SondarRota(int AGeracao, int ANumero);
+    void MostrarSalto(int AGeracao, const TSalto& ASalto);
+    void PararRota();
+    void ExportarRota();
 
     TMedidor FMedidor;
 
@@ -107,4 +139,33 @@ private:
     bool FMedindoVelocidade = false;
 
     TUITabela* FTabelaPlaca = nullptr;
+
+    TUIEdit* FEdtPing = nullptr;
+    QComboBox* FCbbFamiliaPing = nullptr;
+    TUIBotao* FBtnPing = nullptr;
+    TUIBotao* FBtnExportarPing = nullptr;
+    TUIGraficoPing* FGrafico = nullptr;
+    TUIRotulo* FLblPingStats = nullptr;
+    QTimer* FTimerPing = nullptr;
+    bool FPingOcupado = false;
+    /// Raised at every start, so that an echo sent before a stop is never counted in the
+    /// run that follows it.
+    int FPingId = 0;
+    TEstatisticasPing FPing;
+    std::vector<TAmostraPing> FAmostras;
+    QString FPingDestino;
+    QDateTime FPingInicio;
+    QDateTime FPingFim;
+
+    TUIEdit* FEdtRota = nullptr;
+    QComboBox* FCbbFamiliaRota = nullptr;
+    TUIBotao* FBtnRota = nullptr;
+    TUIBotao* FBtnExportarRota = nullptr;
+    TUITabela* FTabelaRota = nullptr;
+    bool FRastreando = false;
+    /// Generation of the current trace; raising it abandons any trace in flight.
+    int FRotaId = 0;
+    TEnderecoIP FRotaEndereco;
+    QString FRotaDestino;
+    QDateTime FRotaHora;
 };

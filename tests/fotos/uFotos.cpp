@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -38,6 +39,7 @@
 #include "dialogs/USugerirIP.h"
 #include "kit/uMensagens.h"
 #include "kit/uUIKit.h"
+#include "kit/uUIKitGraficoPing.h"
 #include "pages/UHistoricoVelocidade.h"
 #include "pages/uPaginaConfigIP.h"
 #include "pages/uPaginaDiagnostico.h"
@@ -196,13 +198,15 @@ public:
     }
 
     bool Falhou() const { return FFalhas; }
-    const QString& Pasta() const { return FPasta; }
     /// A file that should have been written and was not.
     void Faltou(const QString& ACaminho)
     {
         std::fprintf(stderr, "não foi gravado: %s\n", qPrintable(ACaminho));
         FFalhas = true;
     }
+
+    /// Where a file other than a picture goes, beside the pictures.
+    QString Caminho(const QString& ANome) const { return QDir(FPasta).filePath(ANome); }
 
 private:
     QString FPasta;
@@ -1175,9 +1179,24 @@ public:
         sfNomes
     };
     std::atomic<TFalha> Falha = sfNenhuma;
+    /// Echoes answer as a busy line does: times that wander, a spike, now and then a loss.
+    std::atomic<bool> PingInstavel = false;
+    /// The route's fourth hop waits while this is set.
+    std::atomic<bool> SegurarSalto = false;
 
     TResultadoPing EcoIPv4(const QString& AIP, uint32_t ATempo, uint8_t ATtl) override
     {
+        if (ATtl < TtlPadrao)
+            return Salto(AIP, ATtl);
+        if (PingInstavel)
+        {
+            const int n = ++FEcos;
+            if (n % 9 == 0)
+                return {};
+            TResultadoPing eco = TSondasFotos::EcoIPv4(AIP, ATempo, ATtl);
+            eco.TempoMs = n % 13 == 0 ? 74 : 12 + (n * 7) % 15;
+            return eco;
+        }
         const bool roteador = AIP == QLatin1String("192.168.0.1");
         if ((Falha == sfRoteador && roteador) || (Falha == sfInternet && !roteador))
             return {};
@@ -1199,6 +1218,44 @@ public:
     {
         return Falha == sfInternet ? TResultadoTempo{} : TSondasFotos::TestarHttp();
     }
+    TEnderecoIP Resolver(const QString& AHost, TFamiliaIP AFamilia) override
+    {
+        if (AHost == QLatin1String("nada.invalid"))
+            return {};
+        TEnderecoIP endereco = TSondasFotos::Resolver(AHost, AFamilia);
+        // A typed address stands for itself, so that reverse names find their router.
+        static const QRegularExpression ipv4(QStringLiteral(R"(^\d+\.\d+\.\d+\.\d+$)"));
+        if (!endereco.IPv6 && ipv4.match(AHost).hasMatch())
+            endereco.Texto = AHost;
+        return endereco;
+    }
+    QString NomeDoEndereco(const TEnderecoIP& AEndereco) override
+    {
+        if (AEndereco.Texto == QLatin1String("192.168.0.1"))
+            return QStringLiteral("roteador.lan");
+        if (AEndereco.Texto == QLatin1String("187.16.216.1"))
+            return QStringLiteral("ae2.core1.spo.example.net");
+        return {};
+    }
+
+private:
+    // Home router, the provider's gateway, a silent router, the backbone, the target.
+    TResultadoPing Salto(const QString& AAlvo, int ATtl)
+    {
+        for (int i = 0; ATtl == 4 && SegurarSalto && i < 1000; ++i)
+            QThread::msleep(10);
+        static const char* const Saltos[] = {"192.168.0.1", "100.64.0.1", "", "187.16.216.1"};
+        TResultadoPing eco;
+        eco.Endereco = ATtl <= 4 ? QLatin1String(Saltos[ATtl - 1]) : AAlvo;
+        if (eco.Endereco.isEmpty())
+            return {};
+        eco.Status = ATtl <= 4 ? StatusTtlExpirou : StatusSucesso;
+        eco.Ok = eco.Status == StatusSucesso;
+        eco.TempoMs = static_cast<uint32_t>(ATtl == 1 ? 1 : 6 + ATtl * 3);
+        return eco;
+    }
+
+    std::atomic<int> FEcos = 0;
 };
 
 /// @brief The home inventory with traffic counters for the details tab.
@@ -1348,8 +1405,45 @@ void FotografarDiagnostico(TFotografo& AFotografo, const QString& AArquivos, boo
 
         pagina.findChild<TUIAbas*>(QStringLiteral("abas"))->DefinirIndice(TPaginaDiagnostico::abDetalhes);
         foto(QStringLiteral("detalhes"));
-        pagina.findChild<TUIAbas*>(QStringLiteral("abas"))->DefinirIndice(TPaginaDiagnostico::abPing);
-        foto(QStringLiteral("ping-pendente"));
+    }
+
+    // The continuous ping running on a line that loses now and then, and stopped; the route
+    // half-way, finished, and to a name that does not resolve.
+    {
+        TPaginaDiagnostico pagina(contexto);
+        pagina.Montar(&janela);
+        pagina.AoMostrar();
+        auto* abas = pagina.findChild<TUIAbas*>(QStringLiteral("abas"));
+        abas->DefinirIndice(TPaginaDiagnostico::abPing);
+        foto(QStringLiteral("ping-inicial"));
+        sondas->PingInstavel = true;
+        pagina.findChild<QTimer*>(QStringLiteral("timerPing"))->setInterval(5);
+        pagina.findChild<TUIBotao*>(QStringLiteral("btnPing"))->Clicar();
+        auto* grafico = pagina.findChild<TUIGraficoPing*>(QStringLiteral("graficoPing"));
+        AguardarAte([&] { return grafico->Valores().size() >= 27; });
+        foto(QStringLiteral("ping-rodando"));
+        AguardarAte([&] { return grafico->Valores().size() >= 40; });
+        pagina.findChild<TUIBotao*>(QStringLiteral("btnPing"))->Clicar();
+        AguardarAte([&] { return !pagina.EcoEmVoo(); });
+        foto(QStringLiteral("ping-parado"));
+        // The exported report, to be looked at in a browser.
+        ExportarPorClique(AFotografo, pagina.findChild<TUIBotao*>(QStringLiteral("btnExportarPing")),
+                          AFotografo.Caminho(QStringLiteral("relatorio-ping-%1.html").arg(ASufixo)));
+        sondas->PingInstavel = false;
+
+        abas->DefinirIndice(TPaginaDiagnostico::abRota);
+        sondas->SegurarSalto = true;
+        pagina.findChild<TUIBotao*>(QStringLiteral("btnRota"))->Clicar();
+        auto* tabela = pagina.findChild<TUITabela*>(QStringLiteral("tabelaRota"));
+        AguardarAte([&] { return tabela->Count() >= 3; });
+        foto(QStringLiteral("rota-rastreando"));
+        sondas->SegurarSalto = false;
+        AguardarAte([&] { return !pagina.Rastreando(); });
+        foto(QStringLiteral("rota-concluida"));
+        pagina.findChild<TUIEdit*>(QStringLiteral("edtRota"))->setText(QStringLiteral("nada.invalid"));
+        pagina.findChild<TUIBotao*>(QStringLiteral("btnRota"))->Clicar();
+        AguardarAte([&] { return !pagina.Rastreando(); });
+        foto(QStringLiteral("rota-nao-encontrada"));
     }
 
     contexto.Velocidades->Limpar();
@@ -1366,7 +1460,7 @@ void FotografarDiagnostico(TFotografo& AFotografo, const QString& AArquivos, boo
         AFotografo.Janela(historico, QStringLiteral("historico-31-") + ASufixo);
         if (!AEscuro)
             ExportarPorClique(AFotografo, historico.findChild<TUIBotao*>(QStringLiteral("btnExportar")),
-                              QDir(AFotografo.Pasta()).filePath(QStringLiteral("relatorio-velocidade.html")));
+                              AFotografo.Caminho(QStringLiteral("relatorio-velocidade.html")));
         historico.hide();
     }
     janela.hide();

@@ -10,18 +10,27 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include "kit/uMensagens.h"
 #include "kit/uUIKit.h"
+#include "kit/uUIKitGraficoPing.h"
 #include "pages/UHistoricoVelocidade.h"
+#include "app/uRelatorio.h"
 #include "pages/uPaginaDiagnostico.h"
 #include "uAdaptadoresFalsos.h"
 #include "uImpressaoQt.h"
 #include "uJanelaFalsa.h"
 #include "uRelogioFalso.h"
+#include "uRoteiroModais.h"
 #include "uSondasFalsas.h"
 
 using ::testing::_;
@@ -92,6 +101,35 @@ private:
     int FSoltos = 0;
 };
 
+/// @brief Holds the probes that reach it until the test lets them through, one per
+/// Soltar; bounded, so a broken test cannot hang the run.
+class TPortao
+{
+public:
+    std::atomic<int> Chegadas = 0;
+
+    void Soltar(int AQuantos = 1)
+    {
+        std::lock_guard trava(FTrava);
+        FSoltos += AQuantos;
+        FCondicao.notify_all();
+    }
+
+    void Passar()
+    {
+        ++Chegadas;
+        std::unique_lock trava(FTrava);
+        FCondicao.wait_for(trava, std::chrono::seconds(10), [this] { return FSoltos > 0; });
+        if (FSoltos > 0)
+            --FSoltos;
+    }
+
+private:
+    std::mutex FTrava;
+    std::condition_variable FCondicao;
+    int FSoltos = 0;
+};
+
 /// @brief An inventory whose counters the test sets.
 class TInventarioComContadores : public TInventarioFalso
 {
@@ -137,7 +175,10 @@ protected:
 
     void TearDown() override
     {
+        FPortao->Soltar(1000);
         FPagina.reset();
+        // Probes still running use the fixture's fakes: they end before it goes.
+        QThreadPool::globalInstance()->waitForDone(20000);
         TServico<IInventarioAdaptadores>::Instalar(nullptr);
     }
 
@@ -206,6 +247,7 @@ protected:
     TUIPainel FArea;
     std::shared_ptr<TMedidorFalso> FMedidor = std::make_shared<TMedidorFalso>();
     std::unique_ptr<TPaginaDiagnostico> FPagina;
+    std::shared_ptr<TPortao> FPortao = std::make_shared<TPortao>();
     TRelogioInstalado FRelogio;
     QDateTime& FAgora = FRelogio.Relogio->Data = QDateTime(QDate(2024, 5, 6), QTime(10, 30, 15));
 };
@@ -490,7 +532,7 @@ TEST_F(PaginaDiagnostico, DetalhesAtualizadosAoAbrirAAba)
     EXPECT_EQ(tabela->Count(), 12);
 }
 
-TEST_F(PaginaDiagnostico, AbasPendentesDizemQueNaoEstaoProntas)
+TEST_F(PaginaDiagnostico, AbasDePingEDeRota)
 {
     Abrir();
     auto* abas = Achar<TUIAbas>("abas");
@@ -498,12 +540,16 @@ TEST_F(PaginaDiagnostico, AbasPendentesDizemQueNaoEstaoProntas)
     {
         QTest::mouseClick(abas, Qt::LeftButton, {}, abas->RetanguloAba(aba).center());
         EXPECT_EQ(abas->Indice(), aba);
-        const char* nome = aba == TPaginaDiagnostico::abPing ? "abaPing" : "abaRota";
-        auto* painel = Achar<QWidget>(nome);
-        EXPECT_TRUE(painel->isVisible());
-        EXPECT_EQ(painel->findChild<TUIRotulo*>(QStringLiteral("lblPendente"))->Texto(),
-                  QStringLiteral("Esta ferramenta ainda não está pronta"));
+        EXPECT_EQ(Achar<QWidget>("abaPing")->isVisible(), aba == TPaginaDiagnostico::abPing);
+        EXPECT_EQ(Achar<QWidget>("abaRota")->isVisible(), aba == TPaginaDiagnostico::abRota);
     }
+    auto* familia = Achar<QComboBox>("cbbFamiliaPing");
+    ASSERT_EQ(familia->count(), 3);
+    EXPECT_EQ(familia->itemText(0), QStringLiteral("Automático"));
+    EXPECT_EQ(familia->itemText(2), QStringLiteral("IPv6"));
+    EXPECT_EQ(Botao("btnRota")->Caption(), QStringLiteral("Rastrear"));
+    EXPECT_EQ(Botao("btnPing")->Caption(), QStringLiteral("Iniciar"));
+    EXPECT_FALSE(Achar<QTimer>("timerPing")->isActive());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -601,6 +647,417 @@ TEST_F(PaginaDiagnostico, PaginaDestruidaParaOTeste)
     ASSERT_TRUE(QTest::qWaitFor([&] { return FMedidor->Chamadas.load() == 1; }));
     QTest::qWait(30);
     EXPECT_TRUE(FContexto->Velocidades->Listar().empty());
+}
+
+// ---------------------------------------------------------------------------------------
+// Continuous ping and route trace
+
+/// @brief The ping and route tabs against probes the test scripts: addresses resolve as
+/// typed (names through Nomes), echoes with the default TTL are the ping's and wait at the
+/// gate, echoes with a short TTL are hops answered by Saltos.
+class FerramentasDiagnostico : public PaginaDiagnostico
+{
+protected:
+    void SetUp() override
+    {
+        PaginaDiagnostico::SetUp();
+        ON_CALL(*FSondas, Resolver(_, _)).WillByDefault(Invoke([this](const QString& AHost, TFamiliaIP AFamilia) {
+            // A typed address resolves only in its own family.
+            const bool ipv6 = AHost.contains(u':');
+            if (ipv6 || IPValido(AHost))
+                return ipv6 == (AFamilia == fiIPv6) ? Endereco(AHost, ipv6) : TEnderecoIP{};
+            const QString ip = Nomes.value(AHost);
+            return !ip.isEmpty() && AFamilia == fiIPv4 ? Endereco(ip, false) : TEnderecoIP{};
+        }));
+        ON_CALL(*FSondas, NomeDoEndereco(_)).WillByDefault(Invoke([this](const TEnderecoIP& AEndereco) {
+            return Reversos.value(AEndereco.Texto);
+        }));
+        ON_CALL(*FSondas, EcoIPv4(_, _, _)).WillByDefault(Invoke([this](const QString& AIP, uint32_t, uint8_t ATtl) {
+            if (ATtl != TtlPadrao)
+                return Saltos(AIP, ATtl);
+            FPortao->Passar();
+            std::lock_guard trava(FTrava);
+            FAlvosPing << AIP;
+            const int ms = FEcos.empty() ? 1 : FEcos.front();
+            if (!FEcos.empty())
+                FEcos.erase(FEcos.begin());
+            return ms < 0 ? Eco({}, 0, StatusTempoEsgotado) : Eco(AIP, static_cast<uint32_t>(ms));
+        }));
+    }
+
+    void AbrirAba(int AAba)
+    {
+        Abrir();
+        Achar<TUIAbas>("abas")->DefinirIndice(AAba);
+        // Ticks as fast as the loop turns: the gate, not the clock, paces the echoes.
+        Achar<QTimer>("timerPing")->setInterval(1);
+    }
+
+    void Ecos(std::vector<int> AMs)
+    {
+        std::lock_guard trava(FTrava);
+        FEcos = std::move(AMs);
+    }
+
+    QStringList AlvosPing()
+    {
+        std::lock_guard trava(FTrava);
+        return FAlvosPing;
+    }
+
+    const std::vector<int>& Barras() { return Achar<TUIGraficoPing>("graficoPing")->Valores(); }
+
+    /// Lets one echo through and waits for its bar.
+    void Responder()
+    {
+        const std::size_t antes = Barras().size();
+        FPortao->Soltar();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Barras().size() == antes + 1; }));
+    }
+
+    void Clicar(const char* ABotao) { QTest::mouseClick(Botao(ABotao), Qt::LeftButton); }
+
+    std::vector<QStringList> Linhas()
+    {
+        std::vector<QStringList> linhas;
+        auto* tabela = Achar<TUITabela>("tabelaRota");
+        for (int i = 0; i < tabela->Count(); ++i)
+            linhas.push_back(tabela->Linha(i)->Celulas);
+        return linhas;
+    }
+
+    void Rastrear(const QString& AAlvo)
+    {
+        Achar<TUIEdit>("edtRota")->setText(AAlvo);
+        Clicar("btnRota");
+    }
+
+    /// Waits for the trace to end and for every probe already sent to have come back.
+    void EsperarRota()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !FPagina->Rastreando(); }));
+        QThreadPool::globalInstance()->waitForDone(10000);
+        QCoreApplication::processEvents();
+    }
+
+    /// Saves the report through the dialogs as AArquivo and returns what was written.
+    QString Exportar(const char* ABotao, const QString& AArquivo, QString* ASugerido = nullptr)
+    {
+        const QString caminho = FPasta.filePath(AArquivo);
+        {
+            TRoteiroModais roteiro;
+            roteiro.Responder([caminho, ASugerido](QWidget* AJanela) {
+                auto* dialogo = qobject_cast<QFileDialog*>(AJanela);
+                ASSERT_NE(dialogo, nullptr);
+                if (ASugerido)
+                    *ASugerido = QFileInfo(dialogo->selectedFiles().value(0)).fileName();
+                dialogo->selectFile(caminho);
+                static_cast<QDialog*>(dialogo)->accept();
+            });
+            roteiro.Clicar("botaoNao");
+            Clicar(ABotao);
+        }
+        QFile arquivo(caminho);
+        EXPECT_TRUE(arquivo.open(QIODevice::ReadOnly)) << caminho.toStdString();
+        return QString::fromUtf8(arquivo.readAll());
+    }
+
+    QHash<QString, QString> Nomes;
+    QHash<QString, QString> Reversos;
+    std::function<TResultadoPing(const QString& AIP, int ATtl)> Saltos = [](const QString&, int) {
+        return Eco({}, 0, StatusTempoEsgotado);
+    };
+
+private:
+    std::mutex FTrava;
+    std::vector<int> FEcos;
+    QStringList FAlvosPing;
+};
+
+TEST_F(FerramentasDiagnostico, PingNasTresFormasDaEstatistica)
+{
+    struct TCaso
+    {
+        const char* Nome;
+        std::vector<int> Ms;
+        QString Linha;
+    };
+    const std::vector<TCaso> casos{
+        {"tudo perdido", {-1, -1, -1}, QStringLiteral("Nenhuma resposta · 3 pacotes perdidos (100%)")},
+        {"misturado", {10, -1, 30, -1}, QStringLiteral("Mínimo 10 ms · Média 20 ms · Máximo 30 ms · Pacotes perdidos 50%")},
+        {"uma resposta", {7}, QStringLiteral("Mínimo 7 ms · Média 7 ms · Máximo 7 ms · Pacotes perdidos 0%")},
+    };
+    for (const TCaso& caso : casos)
+    {
+        SCOPED_TRACE(caso.Nome);
+        Ecos(caso.Ms);
+        AbrirAba(TPaginaDiagnostico::abPing);
+        EXPECT_EQ(Texto("lblPingStats"), QString());
+        Clicar("btnPing");
+        EXPECT_TRUE(FPagina->Pingando());
+        EXPECT_EQ(Botao("btnPing")->Caption(), QStringLiteral("Parar"));
+        for (std::size_t i = 0; i < caso.Ms.size(); ++i)
+            Responder();
+        Clicar("btnPing");
+        EXPECT_FALSE(FPagina->Pingando());
+        EXPECT_EQ(Botao("btnPing")->Caption(), QStringLiteral("Iniciar"));
+        EXPECT_EQ(Barras(), caso.Ms);
+        EXPECT_EQ(Texto("lblPingStats"), caso.Linha);
+        FPortao->Soltar(1000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !FPagina->EcoEmVoo(); }));
+        FPortao = std::make_shared<TPortao>();
+    }
+}
+
+TEST_F(FerramentasDiagnostico, RespostaDepoisDePararNaoConta)
+{
+    Ecos({12, 40});
+    AbrirAba(TPaginaDiagnostico::abPing);
+    Clicar("btnPing");
+    Responder();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FPortao->Chegadas == 2; }));
+    Clicar("btnPing");
+    EXPECT_TRUE(FPagina->EcoEmVoo());
+    FPortao->Soltar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FPagina->EcoEmVoo(); }));
+    EXPECT_EQ(Barras(), std::vector<int>{12});
+    EXPECT_EQ(Texto("lblPingStats"), QStringLiteral("Mínimo 12 ms · Média 12 ms · Máximo 12 ms · Pacotes perdidos 0%"));
+}
+
+TEST_F(FerramentasDiagnostico, EcoDeAntesDeRecomecarNaoEntraNaNovaExecucao)
+{
+    Ecos({99, 5});
+    AbrirAba(TPaginaDiagnostico::abPing);
+    Clicar("btnPing");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FPortao->Chegadas == 1; }));
+    Clicar("btnPing");
+    Clicar("btnPing");
+    FPortao->Soltar();
+    // The new run's next echo leaves only once the old one has come back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FPortao->Chegadas == 2; }));
+    EXPECT_TRUE(Barras().empty());
+    EXPECT_EQ(Texto("lblPingStats"), QString());
+    Responder();
+    EXPECT_EQ(Barras(), std::vector<int>{5});
+}
+
+TEST_F(FerramentasDiagnostico, EcoLentoPulaTiquesEmVezDeSobrepor)
+{
+    AbrirAba(TPaginaDiagnostico::abPing);
+    int tiques = 0;
+    QObject::connect(Achar<QTimer>("timerPing"), &QTimer::timeout, [&] { ++tiques; });
+    Clicar("btnPing");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tiques >= 5; }));
+    EXPECT_EQ(FPortao->Chegadas, 1);
+    Responder();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FPortao->Chegadas == 2; }));
+    Clicar("btnPing");
+}
+
+TEST_F(FerramentasDiagnostico, DestinoMudadoNoMeioValeParaOsEcosMasNaoParaORelatorio)
+{
+    Ecos({10, -1, 31});
+    AbrirAba(TPaginaDiagnostico::abPing);
+    EXPECT_EQ(Achar<TUIEdit>("edtPing")->text(), QStringLiteral("8.8.8.8"));
+    EXPECT_FALSE(Botao("btnExportarPing")->isVisible());
+    Clicar("btnPing");
+    // The first echo left with the first target; the next ones read the box again.
+    Achar<TUIEdit>("edtPing")->setText(QStringLiteral(" 1.1.1.1 "));
+    Responder();
+    Responder();
+    Responder();
+    EXPECT_FALSE(Botao("btnExportarPing")->isVisible());
+    Clicar("btnPing");
+    ASSERT_TRUE(Botao("btnExportarPing")->isVisible());
+    const QStringList alvos = AlvosPing();
+    ASSERT_GE(alvos.size(), 3);
+    EXPECT_EQ(alvos.mid(0, 3), (QStringList{QStringLiteral("8.8.8.8"), QStringLiteral("1.1.1.1"),
+                                            QStringLiteral("1.1.1.1")}));
+
+    QString sugerido;
+    const QString html = Exportar("btnExportarPing", QStringLiteral("ping.html"), &sugerido);
+    EXPECT_EQ(QFileInfo(sugerido).completeBaseName(), QStringLiteral("ping-20240506-1030"));
+    EXPECT_TRUE(html.contains(QStringLiteral("<h1>Ping contínuo</h1>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<dt>Destino</dt><dd>8.8.8.8</dd>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<dt>Protocolo</dt><dd>Automático</dd>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<dt>Pacotes perdidos</dt><dd>1 (33%)</dd>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<div class=\"grafico\">") + GraficoDoPing({10, -1, 31}) +
+                              QStringLiteral("</div>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<tr><td>10:30:15</td><td>sem resposta</td></tr>")));
+
+    // A new run hides the export until it is stopped.
+    Clicar("btnPing");
+    EXPECT_FALSE(Botao("btnExportarPing")->isVisible());
+}
+
+TEST_F(FerramentasDiagnostico, ParadaSemAmostrasNaoOfereceExportar)
+{
+    AbrirAba(TPaginaDiagnostico::abPing);
+    Clicar("btnPing");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FPortao->Chegadas == 1; }));
+    Clicar("btnPing");
+    EXPECT_FALSE(Botao("btnExportarPing")->isVisible());
+}
+
+TEST_F(FerramentasDiagnostico, AlvoRuimNoPingContaPerdaSemMandarNada)
+{
+    EXPECT_CALL(*FSondas, EcoIPv4(_, _, _)).Times(0);
+    EXPECT_CALL(*FSondas, EcoIPv6(_, _, _)).Times(0);
+    for (const QString& alvo : {QString(), QStringLiteral("   "), QStringLiteral("8.8. 8.8"), QString(300, u'a'),
+                                QStringLiteral("-x.example"), QStringLiteral("nada.invalid")})
+    {
+        SCOPED_TRACE(alvo.toStdString());
+        AbrirAba(TPaginaDiagnostico::abPing);
+        Achar<TUIEdit>("edtPing")->setText(alvo);
+        Clicar("btnPing");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Barras().size() >= 2; }));
+        Clicar("btnPing");
+        EXPECT_EQ(Barras().front(), -1);
+        EXPECT_TRUE(Texto("lblPingStats").startsWith(QStringLiteral("Nenhuma resposta · ")));
+    }
+}
+
+TEST_F(FerramentasDiagnostico, RotaSaltoASaltoAteOAlvo)
+{
+    Nomes[QStringLiteral("google.com")] = QStringLiteral("142.250.0.1");
+    Reversos[Gateway] = QStringLiteral("router.lan");
+    Reversos[QStringLiteral("142.250.0.1")] = QStringLiteral("lhr.example");
+    Saltos = [](const QString& AIP, int ATtl) {
+        EXPECT_EQ(AIP, QStringLiteral("142.250.0.1"));
+        switch (ATtl)
+        {
+        case 1:
+            return Eco(Gateway, 1, StatusTtlExpirou);
+        case 2:
+            return Eco(QStringLiteral("10.0.0.1"), 8, StatusTtlExpirou);
+        case 3:
+            return Eco({}, 0, StatusTempoEsgotado);
+        default:
+            return Eco(AIP, 20);
+        }
+    };
+    AbrirAba(TPaginaDiagnostico::abRota);
+    EXPECT_EQ(Achar<TUIEdit>("edtRota")->text(), QStringLiteral("google.com"));
+    EXPECT_FALSE(Botao("btnExportarRota")->isVisible());
+    Clicar("btnRota");
+    EXPECT_TRUE(FPagina->Rastreando());
+    EXPECT_EQ(Botao("btnRota")->Caption(), QStringLiteral("Parar"));
+    EXPECT_FALSE(Botao("btnExportarRota")->isVisible());
+    EsperarRota();
+    const std::vector<QStringList> esperadas{
+        {QStringLiteral("1"), QStringLiteral("router.lan (192.168.0.1) — seu roteador"), QStringLiteral("1 ms")},
+        {QStringLiteral("2"), QStringLiteral("10.0.0.1"), QStringLiteral("8 ms")},
+        {QStringLiteral("3"), QStringLiteral("* sem resposta (normal em alguns roteadores)"), QStringLiteral("—")},
+        {QStringLiteral("4"), QStringLiteral("lhr.example (142.250.0.1)"), QStringLiteral("20 ms")},
+    };
+    EXPECT_EQ(Linhas(), esperadas);
+    auto* tabela = Achar<TUITabela>("tabelaRota");
+    ASSERT_EQ(tabela->Count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(tabela->Linha(i)->Destaque, i == 3) << i;
+    EXPECT_EQ(Botao("btnRota")->Caption(), QStringLiteral("Rastrear"));
+    ASSERT_TRUE(Botao("btnExportarRota")->isVisible());
+
+    QString sugerido;
+    const QString texto = Exportar("btnExportarRota", QStringLiteral("rota.txt"), &sugerido);
+    EXPECT_EQ(QFileInfo(sugerido).completeBaseName(), QStringLiteral("rota-20240506-1030"));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Rota até o site\r\n===============\r\n")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Endereço:      142.250.0.1\r\n")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Placa de rede: Cabo\r\n")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Saltos:        4\r\n")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("4   lhr.example (142.250.0.1)")));
+}
+
+TEST_F(FerramentasDiagnostico, RotaParaDepoisDoSalto30)
+{
+    Nomes[QStringLiteral("longe.example")] = QStringLiteral("203.0.113.9");
+    std::vector<int> ttls;
+    Saltos = [&](const QString&, int ATtl) {
+        ttls.push_back(ATtl);
+        return Eco(QStringLiteral("10.9.0.%1").arg(ATtl), 3, StatusTtlExpirou);
+    };
+    AbrirAba(TPaginaDiagnostico::abRota);
+    Rastrear(QStringLiteral("longe.example"));
+    EsperarRota();
+    const std::vector<QStringList> linhas = Linhas();
+    ASSERT_EQ(linhas.size(), 30u);
+    EXPECT_EQ(linhas.back(), (QStringList{QStringLiteral("30"), QStringLiteral("10.9.0.30"), QStringLiteral("3 ms")}));
+    ASSERT_EQ(ttls.size(), 30u);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(ttls[i], i + 1);
+}
+
+TEST_F(FerramentasDiagnostico, RotaParadaERecomecadaNaoMisturaSaltos)
+{
+    Nomes[QStringLiteral("a.example")] = QStringLiteral("10.1.0.9");
+    Nomes[QStringLiteral("b.example")] = QStringLiteral("10.2.0.9");
+    std::atomic<int> terceiroDeA = 0;
+    Saltos = [this, &terceiroDeA](const QString& AIP, int ATtl) {
+        if (AIP == QStringLiteral("10.1.0.9"))
+        {
+            if (ATtl == 2)
+                FPortao->Passar();
+            if (ATtl >= 3)
+                ++terceiroDeA;
+            return Eco(QStringLiteral("10.1.0.%1").arg(ATtl), 2, StatusTtlExpirou);
+        }
+        return ATtl == 1 ? Eco(QStringLiteral("10.2.0.1"), 4, StatusTtlExpirou) : Eco(AIP, 6);
+    };
+    AbrirAba(TPaginaDiagnostico::abRota);
+    Rastrear(QStringLiteral("a.example"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FPortao->Chegadas == 1; }));
+    EXPECT_EQ(Linhas().size(), 1u);
+    Clicar("btnRota");
+    EXPECT_FALSE(FPagina->Rastreando());
+    EXPECT_EQ(Botao("btnRota")->Caption(), QStringLiteral("Rastrear"));
+    EXPECT_TRUE(Botao("btnExportarRota")->isVisible());
+
+    Rastrear(QStringLiteral("b.example"));
+    FPortao->Soltar();
+    EsperarRota();
+    const std::vector<QStringList> esperadas{
+        {QStringLiteral("1"), QStringLiteral("10.2.0.1"), QStringLiteral("4 ms")},
+        {QStringLiteral("2"), QStringLiteral("10.2.0.9"), QStringLiteral("6 ms")},
+    };
+    EXPECT_EQ(Linhas(), esperadas);
+    EXPECT_EQ(terceiroDeA, 0);
+}
+
+TEST_F(FerramentasDiagnostico, AlvoRuimNaRotaDaUmaLinhaVermelha)
+{
+    EXPECT_CALL(*FSondas, EcoIPv4(_, _, _)).Times(0);
+    EXPECT_CALL(*FSondas, EcoIPv6(_, _, _)).Times(0);
+    struct TCaso
+    {
+        QString Alvo;
+        int Familia;
+    };
+    const QString longo = QString(64, u'a') + QStringLiteral(".example");
+    for (const TCaso& caso : std::vector<TCaso>{{QStringLiteral("nada.invalid"), fiAutomatico},
+                                                {QStringLiteral("exa mple.com"), fiAutomatico},
+                                                {longo, fiAutomatico},
+                                                {QStringLiteral("-x.example"), fiAutomatico},
+                                                {QStringLiteral("2001:db8::1"), fiIPv4},
+                                                {QStringLiteral("8.8.8.8"), fiIPv6}})
+    {
+        SCOPED_TRACE(caso.Alvo.toStdString());
+        AbrirAba(TPaginaDiagnostico::abRota);
+        Achar<QComboBox>("cbbFamiliaRota")->setCurrentIndex(caso.Familia);
+        Rastrear(QStringLiteral("  ") + caso.Alvo + QStringLiteral(" "));
+        EsperarRota();
+        const std::vector<QStringList> esperadas{
+            {QString(), QStringLiteral("Não foi possível encontrar \"%1\".").arg(caso.Alvo), QString()}};
+        EXPECT_EQ(Linhas(), esperadas);
+        EXPECT_EQ(Achar<TUITabela>("tabelaRota")->Linha(0)->Cor, TCor(CorErro));
+        EXPECT_TRUE(Botao("btnExportarRota")->isVisible());
+    }
+
+    // Nothing typed: nothing starts.
+    AbrirAba(TPaginaDiagnostico::abRota);
+    Rastrear(QStringLiteral("   "));
+    EXPECT_FALSE(FPagina->Rastreando());
+    EXPECT_TRUE(Linhas().empty());
+    EXPECT_EQ(Botao("btnRota")->Caption(), QStringLiteral("Rastrear"));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -247,4 +247,57 @@ TEST_F(Relatorio, PastaSomenteLeituraMantemOAnterior)
     QFile::setPermissions(trancada, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+TEST(GraficoDoPing, BarrasPorAmostra)
+{
+    const QString abre = QStringLiteral(
+        "<svg viewBox=\"0 0 %1 120\" width=\"100%\" height=\"120\" preserveAspectRatio=\"none\">");
+    const QString fecha = QStringLiteral("</svg>");
+    struct TCaso
+    {
+        const char* Nome;
+        std::vector<int> Ms;
+        QString Svg;
+    };
+    const std::vector<TCaso> casos{
+        {"sem amostra: seis de largura e nenhuma barra", {}, abre.arg(6) + fecha},
+        {"só perdidos: barras inteiras",
+         {-1, -1},
+         abre.arg(12) + QStringLiteral("<rect x=\"0\" y=\"0\" width=\"4\" height=\"120\" fill=\"#fde7e9\"/>"
+                                       "<rect x=\"6\" y=\"0\" width=\"4\" height=\"120\" fill=\"#fde7e9\"/>") +
+             fecha},
+        {"escala mínima de 50, azul até 30, âmbar acima",
+         {30, 31, -1},
+         abre.arg(18) + QStringLiteral("<rect x=\"0\" y=\"50\" width=\"4\" height=\"70\" fill=\"#2d6fc9\"/>"
+                                       "<rect x=\"6\" y=\"48\" width=\"4\" height=\"72\" fill=\"#c47a00\"/>"
+                                       "<rect x=\"12\" y=\"0\" width=\"4\" height=\"120\" fill=\"#fde7e9\"/>") +
+             fecha},
+        // 9 × 116 / 232 = 4.5 goes to 4 (even), 1 × 116 / 232 = 0.5 is raised to the least, 2.
+        {"meios para o par e altura mínima",
+         {9, 1, 232},
+         abre.arg(18) + QStringLiteral("<rect x=\"0\" y=\"116\" width=\"4\" height=\"4\" fill=\"#2d6fc9\"/>"
+                                       "<rect x=\"6\" y=\"118\" width=\"4\" height=\"2\" fill=\"#2d6fc9\"/>"
+                                       "<rect x=\"12\" y=\"4\" width=\"4\" height=\"116\" fill=\"#c47a00\"/>") +
+             fecha},
+    };
+    for (const TCaso& caso : casos)
+    {
+        SCOPED_TRACE(caso.Nome);
+        EXPECT_EQ(GraficoDoPing(caso.Ms), caso.Svg);
+    }
+}
+
+TEST(DividirArredondando, MeiosVaoParaOPar)
+{
+    struct TCaso
+    {
+        int64_t Numerador;
+        int64_t Denominador;
+        int64_t Esperado;
+    };
+    for (const TCaso& caso : std::vector<TCaso>{
+             {100, 8, 12}, {300, 8, 38}, {100, 3, 33}, {200, 3, 67}, {5, 2, 2}, {7, 2, 4}, {0, 5, 0}, {10, 5, 2}})
+        EXPECT_EQ(DividirArredondando(caso.Numerador, caso.Denominador), caso.Esperado)
+            << caso.Numerador << "/" << caso.Denominador;
+}
+
 } // namespace
