@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "app/uContexto.h"
+#include "base/uServico.h"
 #include "base/uTraducao.h"
 #include "kit/uUIKit.h"
 #include "probes/uVerificacao.h"
@@ -165,6 +166,8 @@ TFAplicar::TFAplicar(QWidget* AOwner, TContexto& AContexto, const TAdaptador& AA
     , FEspera(std::move(AEspera))
     , FToken(NovoCancelamento())
     , FResultados(ResultadosIniciais(uePendente))
+    , FDnsAntes(AAdaptador.Dns)
+    , FAnterior(FAntes)
 {
     setObjectName(QStringLiteral("formAplicar"));
     setWindowTitle(Preencher(Traduzir(QStringLiteral("Aplicar configuração — %s")), {FNomeAdaptador}));
@@ -463,11 +466,20 @@ void TFAplicar::SalvarPerfil()
 void TFAplicar::AguardarEVerificar()
 {
     MostrarFase(faVerificando);
+    auto sistema = std::make_shared<std::optional<TSistemaRede>>();
     EmSegundoPlano(
         FToken,
         [nome = FNomeAdaptador, nova = FNova, apenasDns = FApenasDns && !FDesfazendo, espera = FEspera,
-         token = FToken] { AguardarAdaptador(nome, nova, apenasDns, espera, token); },
-        [this] { Verificar(); });
+         token = FToken, sistema] {
+            AguardarAdaptador(nome, nova, apenasDns, espera, token);
+            // Asking how the system manages the adapter may wait on the system bus.
+            if (const auto descricao = TServico<IDescricaoRede>::Atual())
+                *sistema = descricao->Descrever(nome);
+        },
+        [this, sistema] {
+            FSistemaRede = *sistema;
+            Verificar();
+        });
 }
 
 void TFAplicar::Verificar()
@@ -475,15 +487,20 @@ void TFAplicar::Verificar()
     // Results of an earlier verification belong to the configuration before this change.
     FResultados = ResultadosIniciais(uePendente);
     FEtapas = {};
-    FItemDns.reset();
+    FConferencia.clear();
     const std::optional<TAdaptador> adaptador = BuscarAdaptador(FNomeAdaptador);
     if (!adaptador)
     {
         MostrarConclusao();
         return;
     }
-    if (FApenasDns && !FDesfazendo)
-        FItemDns = ItemServidoresDns(*adaptador, FNova, FAdaptadorInicial.Dns);
+    const bool apenasDns = FApenasDns && !FDesfazendo;
+    FConferencia = ConferirConfiguracao(*adaptador, FNova, FAnterior, apenasDns, FDnsAntes);
+    if (FSistemaRede)
+        if (const auto aviso = AvisoDnsPassageiro(*FSistemaRede, *adaptador, FNova))
+            FConferencia.push_back(*aviso);
+    // An undo is checked against the servers this change left.
+    FDnsAntes = adaptador->Dns;
     FEtapas = EtapasDoAssistente(*adaptador);
     FLblProgresso->DefinirTexto(Traduzir(QStringLiteral("Testando o roteador, o DNS e a internet…")));
     MostrarResultados();
@@ -499,8 +516,8 @@ void TFAplicar::MostrarResultados()
     FLista->Limpar();
     for (const TItemVerificacao& item : ItensDaVerificacao(FResultados, FEtapas, FContexto))
         FLista->Adicionar(item.Estado, item.Titulo, item.Detalhe, item.Valor);
-    if (FItemDns)
-        FLista->Adicionar(FItemDns->Estado, FItemDns->Titulo, FItemDns->Detalhe, FItemDns->Valor);
+    for (const TItemVerificacao& item : FConferencia)
+        FLista->Adicionar(item.Estado, item.Titulo, item.Detalhe, item.Valor);
     FLista->Atualizar();
 }
 
@@ -511,7 +528,7 @@ void TFAplicar::MostrarConclusao()
     const std::optional<TAdaptador> adaptador = BuscarAdaptador(FNomeAdaptador);
     const TConclusaoAplicar conclusao = DescreverConclusao(FResultados, FEtapas, FDesfazendo, FNomeAdaptador,
                                                            FEtapas.Bits() != 0, adaptador ? adaptador->IP() : QString(),
-                                                           !FItemDns || FItemDns->Estado == ueOk);
+                                                           ComoPedido());
     DefinirTitulos(conclusao.Titulo, conclusao.Subtitulo);
     FPassos->DefinirProblema(conclusao.Problema);
     FBtnTerciario->setVisible(conclusao.OferecerDesfazer);
@@ -531,9 +548,16 @@ void TFAplicar::MostrarConclusao()
     }
 }
 
+bool TFAplicar::ComoPedido() const
+{
+    return std::none_of(FConferencia.cbegin(), FConferencia.cend(),
+                        [](const TItemVerificacao& AItem) { return AItem.Estado == ueFalha; });
+}
+
 void TFAplicar::Desfazer()
 {
     FDesfazendo = true;
+    FAnterior = FNova;
     FNova = FAntes;
     Aplicar();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <QDialog>
 #include <QStringList>
@@ -94,6 +95,8 @@ private:
     void Verificar();
     void MostrarResultados();
     void MostrarConclusao();
+    /// The system shows what was asked: no line of the comparison failed.
+    bool ComoPedido() const;
     void MostrarFalha(const TResultadoAplicar& AResultado);
     void MostrarAviso(const TFalhaAplicar& AFalha);
     /// Stops waiting for the elevated copy; what it answers later is dropped.
@@ -122,8 +125,14 @@ private:
     TToken FToken;
     TResultadosEtapas FResultados;
     TEtapas FEtapas;
-    /// After a DNS-only change: whether the system now uses the new servers.
-    std::optional<TItemVerificacao> FItemDns;
+    /// What the system shows against what was asked, and whether what was asked will last.
+    std::vector<TItemVerificacao> FConferencia;
+    /// The DNS servers the adapter used before the change being verified.
+    QStringList FDnsAntes;
+    /// The configuration the change being verified replaced.
+    TConfigIP FAnterior;
+    /// How the system manages the adapter, read after the wait; none when it cannot tell.
+    std::optional<TSistemaRede> FSistemaRede;
 
     TUIPassos* FPassos = nullptr;
     TUIRotulo* FLblTitulo = nullptr;
