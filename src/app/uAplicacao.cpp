@@ -240,7 +240,7 @@ bool AdaptadorPronto(const std::optional<TAdaptador>& AAdaptador, const TConfigI
 }
 
 bool AguardarAdaptador(const QString& ANome, const TConfigIP& ANova, bool AApenasDns, const TEsperaAdaptador& AEspera,
-                       const TToken& AToken)
+                       const TToken& AToken, const std::function<bool(const TAdaptador&)>& AConfere)
 {
     const auto relogio = Relogio();
     const int64_t inicio = relogio->Monotonico();
@@ -249,7 +249,8 @@ bool AguardarAdaptador(const QString& ANome, const TConfigIP& ANova, bool AApena
         relogio->Dormir(AEspera.IntervaloMs);
         if (AToken && AToken->Cancelado())
             return false;
-        if (AdaptadorPronto(BuscarAdaptador(ANome), ANova, AApenasDns))
+        const std::optional<TAdaptador> adaptador = BuscarAdaptador(ANome);
+        if (AdaptadorPronto(adaptador, ANova, AApenasDns) && (!AConfere || AConfere(*adaptador)))
             return true;
     } while (relogio->Monotonico() - inicio <= AEspera.LimiteMs);
     return false;
@@ -324,6 +325,12 @@ std::vector<TItemVerificacao> ConferirConfiguracao(const TAdaptador& AAdaptador,
         itens.pop_back();
     }
     return itens;
+}
+
+bool TudoComoPedido(const std::vector<TItemVerificacao>& AItens)
+{
+    return std::none_of(AItens.cbegin(), AItens.cend(),
+                        [](const TItemVerificacao& AItem) { return AItem.Estado == ueFalha; });
 }
 
 std::optional<TItemVerificacao> AvisoDnsPassageiro(const TSistemaRede& ASistema, const TAdaptador& AAdaptador,

@@ -57,10 +57,12 @@ struct TEsperaAdaptador
 };
 
 /// Reads the adapter named ANome every interval until it carries ANova or the limit has
-/// passed (tested after each round), or AToken is cancelled. Blocks: run it on a worker.
-/// True when the adapter became ready.
+/// passed (tested after each round), or AToken is cancelled. AConfere, when given, must
+/// accept the adapter as well: some of a change shows a moment after the address (a DHCP
+/// client writes the resolver file after it). Blocks: run it on a worker. True when the
+/// adapter became ready.
 bool AguardarAdaptador(const QString& ANome, const TConfigIP& ANova, bool AApenasDns, const TEsperaAdaptador& AEspera,
-                       const TToken& AToken);
+                       const TToken& AToken, const std::function<bool(const TAdaptador&)>& AConfere = {});
 
 /// The checks after a change: router, primary DNS, internet and names, plus the
 /// secondary DNS when the adapter has two servers.
@@ -98,6 +100,9 @@ TItemVerificacao ItemServidoresDns(const TAdaptador& AAdaptador, const TConfigIP
 std::vector<TItemVerificacao> ConferirConfiguracao(const TAdaptador& AAdaptador, const TConfigIP& APedida,
                                                    const TConfigIP& AAnterior, bool AApenasDns,
                                                    const QStringList& ADnsAntes);
+
+/// No line of AItens failed.
+bool TudoComoPedido(const std::vector<TItemVerificacao>& AItens);
 
 /// A warning line when the DNS servers of APedida, set by hand on the DHCP adapter
 /// AAdaptador, will not last: on ASistema the DHCP client alone writes the resolver file,

@@ -467,11 +467,14 @@ void TFAplicar::AguardarEVerificar()
 {
     MostrarFase(faVerificando);
     auto sistema = std::make_shared<std::optional<TSistemaRede>>();
+    const bool apenasDns = FApenasDns && !FDesfazendo;
+    auto confere = [nova = FNova, anterior = FAnterior, apenasDns, dnsAntes = FDnsAntes](const TAdaptador& AAdaptador) {
+        return TudoComoPedido(ConferirConfiguracao(AAdaptador, nova, anterior, apenasDns, dnsAntes));
+    };
     EmSegundoPlano(
         FToken,
-        [nome = FNomeAdaptador, nova = FNova, apenasDns = FApenasDns && !FDesfazendo, espera = FEspera,
-         token = FToken, sistema] {
-            AguardarAdaptador(nome, nova, apenasDns, espera, token);
+        [nome = FNomeAdaptador, nova = FNova, apenasDns, espera = FEspera, token = FToken, confere, sistema] {
+            AguardarAdaptador(nome, nova, apenasDns, espera, token, confere);
             // Asking how the system manages the adapter may wait on the system bus.
             if (const auto descricao = TServico<IDescricaoRede>::Atual())
                 *sistema = descricao->Descrever(nome);
@@ -528,7 +531,7 @@ void TFAplicar::MostrarConclusao()
     const std::optional<TAdaptador> adaptador = BuscarAdaptador(FNomeAdaptador);
     const TConclusaoAplicar conclusao = DescreverConclusao(FResultados, FEtapas, FDesfazendo, FNomeAdaptador,
                                                            FEtapas.Bits() != 0, adaptador ? adaptador->IP() : QString(),
-                                                           ComoPedido());
+                                                           TudoComoPedido(FConferencia));
     DefinirTitulos(conclusao.Titulo, conclusao.Subtitulo);
     FPassos->DefinirProblema(conclusao.Problema);
     FBtnTerciario->setVisible(conclusao.OferecerDesfazer);
@@ -546,12 +549,6 @@ void TFAplicar::MostrarConclusao()
                                   FErroPerfil);
         FAvisoPerfil->show();
     }
-}
-
-bool TFAplicar::ComoPedido() const
-{
-    return std::none_of(FConferencia.cbegin(), FConferencia.cend(),
-                        [](const TItemVerificacao& AItem) { return AItem.Estado == ueFalha; });
 }
 
 void TFAplicar::Desfazer()

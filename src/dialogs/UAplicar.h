@@ -95,8 +95,6 @@ private:
     void Verificar();
     void MostrarResultados();
     void MostrarConclusao();
-    /// The system shows what was asked: no line of the comparison failed.
-    bool ComoPedido() const;
     void MostrarFalha(const TResultadoAplicar& AResultado);
     void MostrarAviso(const TFalhaAplicar& AFalha);
     /// Stops waiting for the elevated copy; what it answers later is dropped.

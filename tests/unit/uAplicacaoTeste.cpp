@@ -429,6 +429,27 @@ TEST_F(Aplicacao, EsperaDesisteDepoisDeQuinzeSegundos)
     EXPECT_EQ(tempo.Rodadas(), 22);
 }
 
+TEST_F(Aplicacao, EsperaTambemPeloQueOSistemaMostraDepoisDoEndereco)
+{
+    // The address is there at once; the DHCP client writes the resolver file a round later.
+    FInventario->Definir(Placa("192.168.0.20", true, {"9.9.9.9"}));
+    TTempoFalso tempo;
+    tempo.AoAcordar = [this](int ARodada) {
+        if (ARodada == 2)
+            FInventario->Definir(Placa("192.168.0.20", true, {"192.168.0.1"}));
+    };
+    const auto confere = [](const TAdaptador& AAdaptador) { return AAdaptador.Dns == QStringList{"192.168.0.1"}; };
+    EXPECT_TRUE(AguardarAdaptador("Ethernet", TConfigIP::Automatica(), false, TEsperaAdaptador{}, NovoCancelamento(),
+                                  confere));
+    EXPECT_EQ(tempo.Rodadas(), 2);
+
+    // What never shows is not waited for beyond the limit.
+    TTempoFalso outro;
+    const auto nunca = [](const TAdaptador&) { return false; };
+    EXPECT_FALSE(AguardarAdaptador("Ethernet", SoDns("8.8.8.8"), true, TEsperaAdaptador{}, NovoCancelamento(), nunca));
+    EXPECT_EQ(outro.Rodadas(), 22);
+}
+
 TEST_F(Aplicacao, EsperaParaQuandoOTokenECancelado)
 {
     FInventario->Definir(std::nullopt);
