@@ -343,8 +343,7 @@ std::optional<TItemVerificacao> AvisoDnsPassageiro(const TSistemaRede& ASistema,
     if (APedida.DnsAutomatico || APedida.Dns1.isEmpty() || !AAdaptador.DhcpHabilitado || !clienteReescreve)
         return std::nullopt;
     return TItemVerificacao{ueAviso, Traduzir(QStringLiteral("O DNS volta a ser o do roteador na renovação do IP")),
-                            Traduzir(QStringLiteral("O IP automático traz o DNS do roteador. Para manter este DNS, "
-                                                    "use um IP fixo.")),
+                            Traduzir(QStringLiteral("Para manter este DNS, use um IP fixo.")),
                             Travessao};
 }
 

@@ -486,7 +486,7 @@ TEST_F(Assistente, DnsQueOClienteDhcpVaiTrocarEhAvisado)
     EXPECT_EQ(lista->Item(5)->Titulo, "O sistema usa os novos servidores DNS");
     EXPECT_EQ(lista->Item(6)->Estado, ueAviso);
     EXPECT_EQ(lista->Item(6)->Titulo, "O DNS volta a ser o do roteador na renovação do IP");
-    EXPECT_EQ(lista->Item(6)->Detalhe, "O IP automático traz o DNS do roteador. Para manter este DNS, use um IP fixo.");
+    EXPECT_EQ(lista->Item(6)->Detalhe, "Para manter este DNS, use um IP fixo.");
     // What holds now is in effect: the warning is about later, not a failure.
     EXPECT_EQ(Texto(janela.get(), "titulo"), "Pronto! A internet está funcionando");
 }
