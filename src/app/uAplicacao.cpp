@@ -286,9 +286,11 @@ bool UsaOsServidoresDns(const TAdaptador& AAdaptador, const TConfigIP& ANova, co
     };
     // Whether the system can tell who set the servers depends on what it knows of the DHCP
     // lease: the list itself has to show the change.
-    // No server at all did not come from the router either.
+    // No server at all did not come from the router either. With the lease known, the
+    // system tells who set the servers; without it, the list itself has to show the change.
     if (ANova.DnsAutomatico)
-        return !AAdaptador.Dns.isEmpty() && !AAdaptador.DnsManual && (ADnsAntes.isEmpty() || !mesmos(ADnsAntes));
+        return !AAdaptador.Dns.isEmpty() && !AAdaptador.DnsManual &&
+               (!AAdaptador.ServidorDhcp.isEmpty() || ADnsAntes.isEmpty() || !mesmos(ADnsAntes));
     QStringList novos{ANova.Dns1};
     if (!ANova.Dns2.isEmpty())
         novos << ANova.Dns2;

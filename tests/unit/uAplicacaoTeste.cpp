@@ -145,6 +145,11 @@ TEST(UsaOsServidoresDns, OsServidoresLidosDoSistemaIguaisAosNovos)
         placa.DnsManual = true;
         return placa;
     };
+    const auto comConcessao = [](QStringList ADns) {
+        TAdaptador placa = Placa("192.168.0.20", true, std::move(ADns));
+        placa.ServidorDhcp = "192.168.0.1";
+        return placa;
+    };
     const TConfigIP doRoteador = TConfigIP::Automatica();
     const TConfigIP cloudflare = SoDns("1.1.1.1", "1.0.0.1");
     const QStringList roteador{"192.168.0.1"};
@@ -170,6 +175,8 @@ TEST(UsaOsServidoresDns, OsServidoresLidosDoSistemaIguaisAosNovos)
         {"still fixed by hand", fixo({"1.1.1.1"}), doRoteador, servidoresCloudflare, false},
         {"automatic in name, the old servers still there", Placa("192.168.0.20", true, servidoresCloudflare),
          doRoteador, servidoresCloudflare, false},
+        {"the lease known: it brings the servers fixed before", comConcessao(servidoresCloudflare), doRoteador,
+         servidoresCloudflare, true},
     };
     for (const auto& caso : casos)
     {
