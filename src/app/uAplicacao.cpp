@@ -1,5 +1,7 @@
 #include "app/uAplicacao.h"
 
+#include <algorithm>
+
 #include "app/uContexto.h"
 #include "base/uRelogio.h"
 #include "base/uTraducao.h"
@@ -130,6 +132,75 @@ TItemVerificacao Item(const TResultadoEtapa& AResultado, const TContexto& AConte
     return item;
 }
 
+QString ServidoresPedidos(const TConfigIP& AConfig)
+{
+    if (AConfig.DnsAutomatico || AConfig.Dns1.isEmpty())
+        return Traduzir(QStringLiteral("o DNS do roteador"));
+    return AConfig.Dns2.isEmpty() ? AConfig.Dns1 : AConfig.Dns1 + QStringLiteral(" \u00B7 ") + AConfig.Dns2;
+}
+
+TItemVerificacao Divergencia(const QString& ATitulo, const QString& ADetalhe)
+{
+    return {ueFalha, ATitulo, ADetalhe, Travessao};
+}
+
+QString EnderecosEmUso(const TAdaptador& AAdaptador)
+{
+    return Preencher(Traduzir(QStringLiteral("Em uso agora: %s")),
+                     {AAdaptador.IPs.isEmpty() ? Travessao : AAdaptador.IPs.join(QStringLiteral(" \u00B7 "))});
+}
+
+// The address part of a change as the system shows it: the address asked with its mask
+// and router, or one from the DHCP server; a former fixed address must be gone either way.
+std::vector<TItemVerificacao> ConferirEndereco(const TAdaptador& AAdaptador, const TConfigIP& APedida,
+                                               const TConfigIP& AAnterior)
+{
+    std::vector<TItemVerificacao> itens;
+    const bool manual = APedida.Modo == miManual;
+    const bool temOPedido =
+        manual && std::any_of(AAdaptador.IPs.cbegin(), AAdaptador.IPs.cend(),
+                              [&APedida](const QString& AIP) { return Iguais(AIP, APedida.IP); });
+    if (manual && !temOPedido)
+        itens.push_back(Divergencia(Preencher(Traduzir(QStringLiteral("A placa não tem o IP %s")), {APedida.IP}),
+                                    EnderecosEmUso(AAdaptador)));
+    // The mask read back belongs to the first address.
+    if (temOPedido && Iguais(AAdaptador.IP(), APedida.IP) &&
+        AAdaptador.Prefixo != MascaraParaPrefixo(APedida.Mascara))
+        itens.push_back(Divergencia(Preencher(Traduzir(QStringLiteral("A placa usa a máscara %s")), {AAdaptador.Mascara()}),
+                                    Preencher(Traduzir(QStringLiteral("Pedido: %s")), {APedida.Mascara})));
+    if (!manual && !(AAdaptador.DhcpHabilitado && AAdaptador.TemIPValido()))
+        itens.push_back(Divergencia(Traduzir(QStringLiteral("A placa não recebeu um IP do roteador")),
+                                    EnderecosEmUso(AAdaptador)));
+
+    // A DHCP server may hand out the former fixed address: then it is the only one left.
+    const bool antigoFica = AAnterior.Modo == miManual && !AAnterior.IP.isEmpty() &&
+                            !(manual && Iguais(AAnterior.IP, APedida.IP)) &&
+                            AAdaptador.IPs.contains(AAnterior.IP, Qt::CaseInsensitive) &&
+                            (manual || AAdaptador.IPs.size() > 1);
+    if (antigoFica)
+        itens.push_back(Divergencia(Preencher(Traduzir(QStringLiteral("A placa ainda tem o IP antigo %s")), {AAnterior.IP}),
+                                    EnderecosEmUso(AAdaptador)));
+
+    if (manual && !Iguais(AAdaptador.Gateway, APedida.Gateway))
+        itens.push_back(AAdaptador.Gateway.isEmpty()
+                            ? Divergencia(Traduzir(QStringLiteral("A placa está sem roteador")),
+                                          Preencher(Traduzir(QStringLiteral("Pedido: %s")), {APedida.Gateway}))
+                            : Divergencia(Preencher(Traduzir(QStringLiteral("O sistema ainda usa o roteador %s")),
+                                                    {AAdaptador.Gateway}),
+                                          Preencher(Traduzir(QStringLiteral("Pedido: %s")),
+                                                    {OuTravessao(APedida.Gateway)})));
+    if (!itens.empty())
+        return itens;
+
+    if (manual)
+        return {{ueOk, Traduzir(QStringLiteral("A placa está com o IP pedido")),
+                 QStringLiteral("%1/%2").arg(AAdaptador.IP()).arg(AAdaptador.Prefixo) +
+                     (AAdaptador.Gateway.isEmpty() ? QString() : QStringLiteral(" \u00B7 ") + AAdaptador.Gateway),
+                 {}}};
+    return {{ueOk, Traduzir(QStringLiteral("A placa recebeu um IP do roteador")),
+             QStringLiteral("%1/%2").arg(AAdaptador.IP()).arg(AAdaptador.Prefixo), {}}};
+}
+
 } // namespace
 
 std::vector<TLinhaRevisao> LinhasDaRevisao(const TConfigIP& AAntes, const TConfigIP& ANova, bool AApenasDns,
@@ -169,7 +240,7 @@ bool AdaptadorPronto(const std::optional<TAdaptador>& AAdaptador, const TConfigI
 }
 
 bool AguardarAdaptador(const QString& ANome, const TConfigIP& ANova, bool AApenasDns, const TEsperaAdaptador& AEspera,
-                       const TToken& AToken)
+                       const TToken& AToken, const std::function<bool(const TAdaptador&)>& AConfere)
 {
     const auto relogio = Relogio();
     const int64_t inicio = relogio->Monotonico();
@@ -178,7 +249,8 @@ bool AguardarAdaptador(const QString& ANome, const TConfigIP& ANova, bool AApena
         relogio->Dormir(AEspera.IntervaloMs);
         if (AToken && AToken->Cancelado())
             return false;
-        if (AdaptadorPronto(BuscarAdaptador(ANome), ANova, AApenasDns))
+        const std::optional<TAdaptador> adaptador = BuscarAdaptador(ANome);
+        if (AdaptadorPronto(adaptador, ANova, AApenasDns) && (!AConfere || AConfere(*adaptador)))
             return true;
     } while (relogio->Monotonico() - inicio <= AEspera.LimiteMs);
     return false;
@@ -214,8 +286,11 @@ bool UsaOsServidoresDns(const TAdaptador& AAdaptador, const TConfigIP& ANova, co
     };
     // Whether the system can tell who set the servers depends on what it knows of the DHCP
     // lease: the list itself has to show the change.
+    // No server at all did not come from the router either. With the lease known, the
+    // system tells who set the servers; without it, the list itself has to show the change.
     if (ANova.DnsAutomatico)
-        return !AAdaptador.DnsManual && (ADnsAntes.isEmpty() || !mesmos(ADnsAntes));
+        return !AAdaptador.Dns.isEmpty() && !AAdaptador.DnsManual &&
+               (!AAdaptador.ServidorDhcp.isEmpty() || ADnsAntes.isEmpty() || !mesmos(ADnsAntes));
     QStringList novos{ANova.Dns1};
     if (!ANova.Dns2.isEmpty())
         novos << ANova.Dns2;
@@ -227,20 +302,65 @@ TItemVerificacao ItemServidoresDns(const TAdaptador& AAdaptador, const TConfigIP
     const QString emUso = AAdaptador.Dns.isEmpty() ? QStringLiteral("—") : AAdaptador.DnsTexto();
     if (UsaOsServidoresDns(AAdaptador, ANova, ADnsAntes))
         return {ueOk, Traduzir(QStringLiteral("O sistema usa os novos servidores DNS")), emUso, {}};
-    return {ueFalha, Traduzir(QStringLiteral("O sistema ainda não usa os novos servidores DNS")),
-            Preencher(Traduzir(QStringLiteral("Em uso agora: %s")), {emUso}), QStringLiteral("—")};
+    if (AAdaptador.Dns.isEmpty())
+        return {ueFalha, Traduzir(QStringLiteral("O sistema não usa nenhum DNS nesta placa")),
+                Preencher(Traduzir(QStringLiteral("Pedido: %s")), {ServidoresPedidos(ANova)}), Travessao};
+    return {ueFalha, Preencher(Traduzir(QStringLiteral("O sistema ainda usa o DNS %s")), {emUso}),
+            Preencher(Traduzir(QStringLiteral("Pedido: %s")), {ServidoresPedidos(ANova)}), Travessao};
+}
+
+std::vector<TItemVerificacao> ConferirConfiguracao(const TAdaptador& AAdaptador, const TConfigIP& APedida,
+                                                   const TConfigIP& AAnterior, bool AApenasDns,
+                                                   const QStringList& ADnsAntes)
+{
+    std::vector<TItemVerificacao> itens;
+    if (!AApenasDns)
+        itens = ConferirEndereco(AAdaptador, APedida, AAnterior);
+    // A change of the address alone leaves the servers as the system had them.
+    const bool dnsMuda = AApenasDns || !APedida.DnsAutomatico || !AAnterior.DnsAutomatico;
+    if (dnsMuda)
+        itens.push_back(ItemServidoresDns(AAdaptador, APedida, ADnsAntes));
+    // All as asked: one line says so, leaving the outcome room for the checks.
+    if (itens.size() == 2 && itens[0].Estado == ueOk && itens[1].Estado == ueOk)
+    {
+        itens[0].Detalhe += QStringLiteral(" \u00B7 DNS ") + itens[1].Detalhe;
+        itens.pop_back();
+    }
+    return itens;
+}
+
+bool TudoComoPedido(const std::vector<TItemVerificacao>& AItens)
+{
+    return std::none_of(AItens.cbegin(), AItens.cend(),
+                        [](const TItemVerificacao& AItem) { return AItem.Estado == ueFalha; });
+}
+
+std::optional<TItemVerificacao> AvisoDnsPassageiro(const TSistemaRede& ASistema, const TAdaptador& AAdaptador,
+                                                   const TConfigIP& APedida)
+{
+    // NetworkManager and systemd-resolved keep servers set by hand per adapter; a DHCP
+    // client on its own writes the lease's servers into the resolver file at each renewal.
+    const bool clienteReescreve = ASistema.ConexaoNM.isEmpty() && !ASistema.ResolvedAtivo &&
+                                  ASistema.ResolvConfArquivo && (ASistema.TemDhclient || ASistema.TemUdhcpc);
+    if (APedida.DnsAutomatico || APedida.Dns1.isEmpty() || !AAdaptador.DhcpHabilitado || !clienteReescreve)
+        return std::nullopt;
+    return TItemVerificacao{ueAviso, Traduzir(QStringLiteral("O DNS volta a ser o do roteador na renovação do IP")),
+                            Traduzir(QStringLiteral("Para manter este DNS, use um IP fixo.")),
+                            Travessao};
 }
 
 TConclusaoAplicar DescreverConclusao(const TResultadosEtapas& AResultados, TEtapas AEtapas, bool ADesfazendo,
                                      const QString& ANomeAdaptador, bool AEncontrado, const QString& AIP,
-                                     bool ADnsEmUso)
+                                     bool AComoPedido)
 {
-    bool falhou = !AEncontrado || !ADnsEmUso;
+    bool falhou = !AEncontrado || !AComoPedido;
     for (const TResultadoEtapa& resultado : AResultados)
         falhou = falhou || (AEtapas.Contem(resultado.Etapa) && resultado.Estado == ueFalha);
 
     TConclusaoAplicar conclusao;
-    if (ADesfazendo)
+    if (ADesfazendo && !AComoPedido)
+        conclusao.Titulo = Traduzir(QStringLiteral("A configuração anterior não voltou por inteiro"));
+    else if (ADesfazendo)
         conclusao.Titulo = Traduzir(QStringLiteral("A configuração anterior foi restaurada"));
     else if (falhou)
         conclusao.Titulo = Traduzir(QStringLiteral("Configuração aplicada, mas há um problema"));

@@ -57,10 +57,12 @@ struct TEsperaAdaptador
 };
 
 /// Reads the adapter named ANome every interval until it carries ANova or the limit has
-/// passed (tested after each round), or AToken is cancelled. Blocks: run it on a worker.
-/// True when the adapter became ready.
+/// passed (tested after each round), or AToken is cancelled. AConfere, when given, must
+/// accept the adapter as well: some of a change shows a moment after the address (a DHCP
+/// client writes the resolver file after it). Blocks: run it on a worker. True when the
+/// adapter became ready.
 bool AguardarAdaptador(const QString& ANome, const TConfigIP& ANova, bool AApenasDns, const TEsperaAdaptador& AEspera,
-                       const TToken& AToken);
+                       const TToken& AToken, const std::function<bool(const TAdaptador&)>& AConfere = {});
 
 /// The checks after a change: router, primary DNS, internet and names, plus the
 /// secondary DNS when the adapter has two servers.
@@ -85,9 +87,28 @@ std::vector<TItemVerificacao> ItensDaVerificacao(const TResultadosEtapas& AResul
 /// fixed by hand and other servers than ADnsAntes, the ones in use before the change.
 bool UsaOsServidoresDns(const TAdaptador& AAdaptador, const TConfigIP& ANova, const QStringList& ADnsAntes);
 
-/// The result line of a DNS-only change: whether the system now uses the new servers,
+/// The DNS line of the check after a change: whether the system now uses ANova's servers,
 /// naming the ones it uses. Resolving names alone would not tell: the old servers resolve too.
 TItemVerificacao ItemServidoresDns(const TAdaptador& AAdaptador, const TConfigIP& ANova, const QStringList& ADnsAntes);
+
+/// What AAdaptador, read back from the system after a change from AAnterior to APedida,
+/// shows against what was asked. Unless AApenasDns: the address asked with its mask and
+/// router (or one from the DHCP server) and a former fixed address gone. Then, when the
+/// servers were part of the change, the DNS servers in use (ADnsAntes: those in use before
+/// it). Each thing not as asked is a failed line saying what the system does instead; each
+/// part found as asked is one passed line.
+std::vector<TItemVerificacao> ConferirConfiguracao(const TAdaptador& AAdaptador, const TConfigIP& APedida,
+                                                   const TConfigIP& AAnterior, bool AApenasDns,
+                                                   const QStringList& ADnsAntes);
+
+/// No line of AItens failed.
+bool TudoComoPedido(const std::vector<TItemVerificacao>& AItens);
+
+/// A warning line when the DNS servers of APedida, set by hand on the DHCP adapter
+/// AAdaptador, will not last: on ASistema the DHCP client alone writes the resolver file,
+/// and puts the lease's servers back at the next renewal.
+std::optional<TItemVerificacao> AvisoDnsPassageiro(const TSistemaRede& ASistema, const TAdaptador& AAdaptador,
+                                                   const TConfigIP& APedida);
 
 /// @brief What the outcome says and offers.
 struct TConclusaoAplicar
@@ -102,10 +123,10 @@ struct TConclusaoAplicar
 
 /// The outcome for the adapter ANomeAdaptador, which now has the address AIP; AEncontrado
 /// false means it could not be found after the change, so nothing was verified;
-/// ADnsEmUso false means the system does not use the DNS servers just applied.
+/// AComoPedido false means the system does not show what was just applied.
 TConclusaoAplicar DescreverConclusao(const TResultadosEtapas& AResultados, TEtapas AEtapas, bool ADesfazendo,
                                      const QString& ANomeAdaptador, bool AEncontrado, const QString& AIP,
-                                     bool ADnsEmUso = true);
+                                     bool AComoPedido = true);
 
 /// @brief What is said of the administrator permission: under the configure-IP form, under
 /// the wizard's review and while it applies.

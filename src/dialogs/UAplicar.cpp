@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "app/uContexto.h"
+#include "base/uServico.h"
 #include "base/uTraducao.h"
 #include "kit/uUIKit.h"
 #include "probes/uVerificacao.h"
@@ -165,6 +166,8 @@ TFAplicar::TFAplicar(QWidget* AOwner, TContexto& AContexto, const TAdaptador& AA
     , FEspera(std::move(AEspera))
     , FToken(NovoCancelamento())
     , FResultados(ResultadosIniciais(uePendente))
+    , FDnsAntes(AAdaptador.Dns)
+    , FAnterior(FAntes)
 {
     setObjectName(QStringLiteral("formAplicar"));
     setWindowTitle(Preencher(Traduzir(QStringLiteral("Aplicar configuração — %s")), {FNomeAdaptador}));
@@ -463,11 +466,23 @@ void TFAplicar::SalvarPerfil()
 void TFAplicar::AguardarEVerificar()
 {
     MostrarFase(faVerificando);
+    auto sistema = std::make_shared<std::optional<TSistemaRede>>();
+    const bool apenasDns = FApenasDns && !FDesfazendo;
+    auto confere = [nova = FNova, anterior = FAnterior, apenasDns, dnsAntes = FDnsAntes](const TAdaptador& AAdaptador) {
+        return TudoComoPedido(ConferirConfiguracao(AAdaptador, nova, anterior, apenasDns, dnsAntes));
+    };
     EmSegundoPlano(
         FToken,
-        [nome = FNomeAdaptador, nova = FNova, apenasDns = FApenasDns && !FDesfazendo, espera = FEspera,
-         token = FToken] { AguardarAdaptador(nome, nova, apenasDns, espera, token); },
-        [this] { Verificar(); });
+        [nome = FNomeAdaptador, nova = FNova, apenasDns, espera = FEspera, token = FToken, confere, sistema] {
+            AguardarAdaptador(nome, nova, apenasDns, espera, token, confere);
+            // Asking how the system manages the adapter may wait on the system bus.
+            if (const auto descricao = TServico<IDescricaoRede>::Atual())
+                *sistema = descricao->Descrever(nome);
+        },
+        [this, sistema] {
+            FSistemaRede = *sistema;
+            Verificar();
+        });
 }
 
 void TFAplicar::Verificar()
@@ -475,15 +490,20 @@ void TFAplicar::Verificar()
     // Results of an earlier verification belong to the configuration before this change.
     FResultados = ResultadosIniciais(uePendente);
     FEtapas = {};
-    FItemDns.reset();
+    FConferencia.clear();
     const std::optional<TAdaptador> adaptador = BuscarAdaptador(FNomeAdaptador);
     if (!adaptador)
     {
         MostrarConclusao();
         return;
     }
-    if (FApenasDns && !FDesfazendo)
-        FItemDns = ItemServidoresDns(*adaptador, FNova, FAdaptadorInicial.Dns);
+    const bool apenasDns = FApenasDns && !FDesfazendo;
+    FConferencia = ConferirConfiguracao(*adaptador, FNova, FAnterior, apenasDns, FDnsAntes);
+    if (FSistemaRede)
+        if (const auto aviso = AvisoDnsPassageiro(*FSistemaRede, *adaptador, FNova))
+            FConferencia.push_back(*aviso);
+    // An undo is checked against the servers this change left.
+    FDnsAntes = adaptador->Dns;
     FEtapas = EtapasDoAssistente(*adaptador);
     FLblProgresso->DefinirTexto(Traduzir(QStringLiteral("Testando o roteador, o DNS e a internet…")));
     MostrarResultados();
@@ -499,8 +519,8 @@ void TFAplicar::MostrarResultados()
     FLista->Limpar();
     for (const TItemVerificacao& item : ItensDaVerificacao(FResultados, FEtapas, FContexto))
         FLista->Adicionar(item.Estado, item.Titulo, item.Detalhe, item.Valor);
-    if (FItemDns)
-        FLista->Adicionar(FItemDns->Estado, FItemDns->Titulo, FItemDns->Detalhe, FItemDns->Valor);
+    for (const TItemVerificacao& item : FConferencia)
+        FLista->Adicionar(item.Estado, item.Titulo, item.Detalhe, item.Valor);
     FLista->Atualizar();
 }
 
@@ -511,7 +531,7 @@ void TFAplicar::MostrarConclusao()
     const std::optional<TAdaptador> adaptador = BuscarAdaptador(FNomeAdaptador);
     const TConclusaoAplicar conclusao = DescreverConclusao(FResultados, FEtapas, FDesfazendo, FNomeAdaptador,
                                                            FEtapas.Bits() != 0, adaptador ? adaptador->IP() : QString(),
-                                                           !FItemDns || FItemDns->Estado == ueOk);
+                                                           TudoComoPedido(FConferencia));
     DefinirTitulos(conclusao.Titulo, conclusao.Subtitulo);
     FPassos->DefinirProblema(conclusao.Problema);
     FBtnTerciario->setVisible(conclusao.OferecerDesfazer);
@@ -534,6 +554,7 @@ void TFAplicar::MostrarConclusao()
 void TFAplicar::Desfazer()
 {
     FDesfazendo = true;
+    FAnterior = FNova;
     FNova = FAntes;
     Aplicar();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <QDialog>
 #include <QStringList>
@@ -122,8 +123,14 @@ private:
     TToken FToken;
     TResultadosEtapas FResultados;
     TEtapas FEtapas;
-    /// After a DNS-only change: whether the system now uses the new servers.
-    std::optional<TItemVerificacao> FItemDns;
+    /// What the system shows against what was asked, and whether what was asked will last.
+    std::vector<TItemVerificacao> FConferencia;
+    /// The DNS servers the adapter used before the change being verified.
+    QStringList FDnsAntes;
+    /// The configuration the change being verified replaced.
+    TConfigIP FAnterior;
+    /// How the system manages the adapter, read after the wait; none when it cannot tell.
+    std::optional<TSistemaRede> FSistemaRede;
 
     TUIPassos* FPassos = nullptr;
     TUIRotulo* FLblTitulo = nullptr;

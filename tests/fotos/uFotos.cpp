@@ -533,6 +533,17 @@ private:
     std::optional<TAdaptador> FAdaptador;
 };
 
+/// @brief How the system manages the adapter, made up.
+class TDescricaoFotos : public IDescricaoRede
+{
+public:
+    explicit TDescricaoFotos(TSistemaRede ASistema) : FSistema(std::move(ASistema)) {}
+    std::optional<TSistemaRede> Descrever(const QString&) override { return FSistema; }
+
+private:
+    TSistemaRede FSistema;
+};
+
 /// @brief The elevated apply, made up: answers as it is told, waits at its gate, and on
 /// success changes the adapter as the system would (or makes it vanish).
 struct TAplicacaoFotos
@@ -544,13 +555,24 @@ struct TAplicacaoFotos
     std::mutex Trava;
     TResultadoAplicar Resposta{true, false, {}};
     bool PlacaSome = false;
+    /// The system takes the address but keeps its DNS servers.
+    bool DnsNaoMuda = false;
 
     TResultadoAplicar Executar(const TConfigIP& ANova, bool AApenasDns)
     {
         Portao.Passar();
         std::lock_guard trava(Trava);
         if (Resposta.Sucesso)
-            Inventario->Definir(PlacaSome ? std::nullopt : std::optional(Aplicada(*Inventario->Atual(), ANova, AApenasDns)));
+        {
+            const TAdaptador antes = *Inventario->Atual();
+            TAdaptador depois = Aplicada(antes, ANova, AApenasDns);
+            if (DnsNaoMuda)
+            {
+                depois.Dns = antes.Dns;
+                depois.DnsManual = antes.DnsManual;
+            }
+            Inventario->Definir(PlacaSome ? std::nullopt : std::optional(depois));
+        }
         return Resposta;
     }
 
@@ -713,6 +735,27 @@ bool FotografarAssistente(TFotografo& AFotografo, const QString& AArquivos, bool
         fase(*janela, faConcluido);
         foto(*janela, "problema");
         sondas->RoteadorMudo = false;
+    }
+    {
+        aplicacao->DnsNaoMuda = true;
+        auto janela = abrir(ConfigFixa(), {}, false);
+        clicar(*janela, "botaoPrincipal");
+        fase(*janela, faConcluido);
+        foto(*janela, "dns-nao-assumido");
+        aplicacao->DnsNaoMuda = false;
+    }
+    {
+        // A DHCP client alone writes the resolver file: the servers last until its next lease.
+        TSistemaRede sistema;
+        sistema.Interface = QStringLiteral("eth0");
+        sistema.TemDhclient = true;
+        sistema.ResolvConfArquivo = true;
+        TServico<IDescricaoRede>::Instalar(std::make_shared<TDescricaoFotos>(sistema));
+        auto janela = abrir(ConfigSoDns(), {}, true);
+        clicar(*janela, "botaoPrincipal");
+        fase(*janela, faConcluido);
+        foto(*janela, "dns-passageiro");
+        TServico<IDescricaoRede>::Instalar(nullptr);
     }
     {
         sondas->Dns2Mudo = true;

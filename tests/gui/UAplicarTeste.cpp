@@ -80,6 +80,17 @@ TAdaptador Aplicada(TAdaptador APlaca, const TConfigIP& ANova, bool AApenasDns)
     return APlaca;
 }
 
+/// @brief A system description that always gives the same answer.
+class TDescricaoFixa : public IDescricaoRede
+{
+public:
+    explicit TDescricaoFixa(TSistemaRede ASistema) : FSistema(std::move(ASistema)) {}
+    std::optional<TSistemaRede> Descrever(const QString&) override { return FSistema; }
+
+private:
+    TSistemaRede FSistema;
+};
+
 struct TChamada
 {
     TConfigIP Config;
@@ -96,6 +107,8 @@ struct TOperacaoFalsa
     bool PlacaSome = false;
     /// The system reports success but keeps the adapter as it was.
     bool NadaMuda = false;
+    /// The system takes the address but keeps its DNS servers.
+    bool DnsNaoMuda = false;
     QSemaphore Liberacao;
     bool Segurar = false;
     std::shared_ptr<TInventarioUnico> Inventario;
@@ -114,8 +127,16 @@ struct TOperacaoFalsa
             Respostas.pop_front();
         }
         if (resposta.Sucesso && !NadaMuda)
-            Inventario->Definir(PlacaSome ? std::nullopt
-                                          : std::optional(Aplicada(*Inventario->Atual(), ANova, AApenasDns)));
+        {
+            const TAdaptador antes = *Inventario->Atual();
+            TAdaptador depois = Aplicada(antes, ANova, AApenasDns);
+            if (DnsNaoMuda)
+            {
+                depois.Dns = antes.Dns;
+                depois.DnsManual = antes.DnsManual;
+            }
+            Inventario->Definir(PlacaSome ? std::nullopt : std::optional(depois));
+        }
         return resposta;
     }
 
@@ -261,10 +282,12 @@ TEST_F(Assistente, SucessoVerificaSalvaOPerfilEConclui)
     EXPECT_EQ(Texto(janela.get(), "titulo"), "Pronto! A internet está funcionando");
     EXPECT_EQ(Texto(janela.get(), "subtitulo"), "A placa Ethernet agora usa o IP 192.168.0.50.");
     TUIListaResultados* lista = Filho<TUIListaResultados>(janela.get(), "listaResultados");
-    ASSERT_EQ(lista->Count(), 5) << "router, two DNS servers, internet, names";
+    ASSERT_EQ(lista->Count(), 6) << "router, two DNS servers, internet, names, the adapter as asked";
     for (int i = 0; i < lista->Count(); ++i)
         EXPECT_EQ(lista->Item(i)->Estado, ueOk) << lista->Item(i)->Titulo.toStdString();
     EXPECT_EQ(lista->Item(0)->Detalhe, "192.168.0.1 respondeu");
+    EXPECT_EQ(lista->Item(5)->Titulo, "A placa está com o IP pedido");
+    EXPECT_EQ(lista->Item(5)->Detalhe, "192.168.0.50/24 · 192.168.0.1 · DNS 8.8.8.8 · 9.9.9.9");
 
     TUIAviso* perfil = Filho<TUIAviso>(janela.get(), "avisoPerfil");
     EXPECT_TRUE(perfil->isVisible());
@@ -401,10 +424,71 @@ TEST_F(Assistente, DnsQueOSistemaNaoAssumiuEhUmProblemaMesmoComNomesResolvendo)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(lista->Item(i)->Estado, ueOk) << lista->Item(i)->Titulo.toStdString();
     EXPECT_EQ(lista->Item(4)->Estado, ueFalha);
-    EXPECT_EQ(lista->Item(4)->Titulo, "O sistema ainda não usa os novos servidores DNS");
-    EXPECT_EQ(lista->Item(4)->Detalhe, "Em uso agora: 192.168.0.1");
+    EXPECT_EQ(lista->Item(4)->Titulo, "O sistema ainda usa o DNS 192.168.0.1");
+    EXPECT_EQ(lista->Item(4)->Detalhe, "Pedido: 1.1.1.1 · 9.9.9.9");
     EXPECT_EQ(Texto(janela.get(), "titulo"), "Configuração aplicada, mas há um problema");
     EXPECT_TRUE(Botao(janela.get(), "botaoDesfazer")->isVisible());
+}
+
+TEST_F(Assistente, EnderecoAssumidoComODnsAntigoEhUmProblemaEmPalavrasSimples)
+{
+    FOperacao->DnsNaoMuda = true;
+    auto janela = Abrir(Fixa());
+    Clicar(janela.get(), "botaoPrincipal");
+    ASSERT_TRUE(AguardarFase(*janela, faConcluido));
+
+    TUIListaResultados* lista = Filho<TUIListaResultados>(janela.get(), "listaResultados");
+    ASSERT_EQ(lista->Count(), 6) << "router, one DNS server, internet, names, address, DNS";
+    EXPECT_EQ(lista->Item(4)->Estado, ueOk);
+    EXPECT_EQ(lista->Item(4)->Titulo, "A placa está com o IP pedido");
+    EXPECT_EQ(lista->Item(5)->Estado, ueFalha);
+    EXPECT_EQ(lista->Item(5)->Titulo, "O sistema ainda usa o DNS 192.168.0.1");
+    EXPECT_EQ(lista->Item(5)->Detalhe, "Pedido: 8.8.8.8 · 9.9.9.9");
+    EXPECT_EQ(Texto(janela.get(), "titulo"), "Configuração aplicada, mas há um problema");
+    EXPECT_TRUE(Filho<TUIPassos>(janela.get(), "passos")->Problema());
+    EXPECT_TRUE(Botao(janela.get(), "botaoDesfazer")->isVisible());
+}
+
+TEST_F(Assistente, DesfazerQueOSistemaNaoAssumiuNaoDizQueRestaurou)
+{
+    auto janela = Abrir(Fixa());
+    Clicar(janela.get(), "botaoPrincipal");
+    ASSERT_TRUE(AguardarFase(*janela, faConcluido));
+    ASSERT_EQ(Texto(janela.get(), "titulo"), "Pronto! A internet está funcionando");
+
+    FOperacao->NadaMuda = true;
+    Clicar(janela.get(), "botaoDesfazer");
+    ASSERT_TRUE(AguardarFase(*janela, faConcluido));
+    EXPECT_EQ(Texto(janela.get(), "titulo"), "A configuração anterior não voltou por inteiro");
+    EXPECT_TRUE(Filho<TUIPassos>(janela.get(), "passos")->Problema());
+    TUIListaResultados* lista = Filho<TUIListaResultados>(janela.get(), "listaResultados");
+    QStringList falhas;
+    for (int i = 0; i < lista->Count(); ++i)
+        if (lista->Item(i)->Estado == ueFalha)
+            falhas << lista->Item(i)->Titulo;
+    EXPECT_EQ(falhas, QStringList({"A placa não recebeu um IP do roteador", "O sistema ainda usa o DNS 8.8.8.8 · 9.9.9.9"}));
+}
+
+TEST_F(Assistente, DnsQueOClienteDhcpVaiTrocarEhAvisado)
+{
+    TSistemaRede sistema;
+    sistema.Interface = "eth0";
+    sistema.TemDhclient = true;
+    sistema.ResolvConfArquivo = true;
+    TServico<IDescricaoRede>::Instalar(std::make_shared<TDescricaoFixa>(sistema));
+    auto janela = Abrir(SoDns(), {}, true);
+    Clicar(janela.get(), "botaoPrincipal");
+    ASSERT_TRUE(AguardarFase(*janela, faConcluido));
+    TServico<IDescricaoRede>::Instalar(nullptr);
+
+    TUIListaResultados* lista = Filho<TUIListaResultados>(janela.get(), "listaResultados");
+    ASSERT_EQ(lista->Count(), 7) << "the five checks, the servers in use, the warning";
+    EXPECT_EQ(lista->Item(5)->Titulo, "O sistema usa os novos servidores DNS");
+    EXPECT_EQ(lista->Item(6)->Estado, ueAviso);
+    EXPECT_EQ(lista->Item(6)->Titulo, "O DNS volta a ser o do roteador na renovação do IP");
+    EXPECT_EQ(lista->Item(6)->Detalhe, "Para manter este DNS, use um IP fixo.");
+    // What holds now is in effect: the warning is about later, not a failure.
+    EXPECT_EQ(Texto(janela.get(), "titulo"), "Pronto! A internet está funcionando");
 }
 
 TEST_F(Assistente, RoteadorMudoDizQueHaUmProblema)

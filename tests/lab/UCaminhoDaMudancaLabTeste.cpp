@@ -254,9 +254,10 @@ TEST_F(CaminhoDaMudanca, IPFixoPeloAssistenteVerificadoEDesfeitoVoltaAoDhcp)
         EXPECT_EQ(Texto(AAssistente, "titulo"), QStringLiteral("Pronto! A internet está funcionando"))
             << Texto(AAssistente, "subtitulo").toStdString() << "\n" << Verificacao(AAssistente);
         const TUIListaResultados* lista = Controle<TUIListaResultados>(AAssistente, "listaResultados");
-        ASSERT_EQ(lista->Count(), 5) << Verificacao(AAssistente);
+        ASSERT_EQ(lista->Count(), 6) << Verificacao(AAssistente);
         for (int i = 0; i < lista->Count(); ++i)
             EXPECT_EQ(lista->Item(i)->Estado, ueOk) << Verificacao(AAssistente);
+        EXPECT_EQ(lista->Item(5)->Titulo, QStringLiteral("A placa está com o IP pedido")) << Verificacao(AAssistente);
         fixa = BuscarAdaptador(FNome);
 
         Clicar(AAssistente, "botaoDesfazer");
@@ -416,9 +417,17 @@ TEST_F(CaminhoDaMudanca, PaginaDnsOrdenaPeloAtrasoDoLabEAplicaOMaisRapido)
             ASSERT_EQ(AAssistente->Fase(), faConcluido) << Texto(AAssistente, "titulo").toStdString();
             EXPECT_EQ(Texto(AAssistente, "titulo"), QStringLiteral("Pronto! A internet está funcionando"))
                 << Verificacao(AAssistente);
+            // The lab's client gets its address from a DHCP client that writes the resolver
+            // file: the wizard says the servers last until its next lease, and nothing else.
             const TUIListaResultados* resultados = Controle<TUIListaResultados>(AAssistente, "listaResultados");
             for (int i = 0; i < resultados->Count(); ++i)
-                EXPECT_EQ(resultados->Item(i)->Estado, ueOk) << Verificacao(AAssistente);
+                if (resultados->Item(i)->Estado != ueOk)
+                {
+                    EXPECT_EQ(resultados->Item(i)->Estado, ueAviso) << Verificacao(AAssistente);
+                    EXPECT_EQ(resultados->Item(i)->Titulo,
+                              QStringLiteral("O DNS volta a ser o do roteador na renovação do IP"))
+                        << Verificacao(AAssistente);
+                }
             concluiu = true;
             Clicar(AAssistente, "botaoPrincipal");
         });

@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include "app/uAplicacao.h"
 #include "app/uElevacao.h"
 #include "app/uModoElevado.h"
 #include "app/uSistema.h"
@@ -135,6 +136,28 @@ int AtenderNoCliente(const QStringList& AArgumentos)
         resposta = {{"sucesso", resultado.Sucesso},
                     {"cancelado", resultado.Cancelado},
                     {"mensagem", resultado.Mensagem}};
+    }
+    else if (AArgumentos.value(0) == QLatin1String("conferir") && AArgumentos.size() == 6)
+    {
+        // The wizard's comparison after a change, with the system's own description.
+        const std::optional<TAdaptador> adaptador = Procurar(nome);
+        const TConfigIP pedida = ConfigDeJson(QJsonDocument::fromJson(AArgumentos[3].toUtf8()).object());
+        std::vector<TItemVerificacao> itens;
+        if (adaptador)
+        {
+            itens = ConferirConfiguracao(*adaptador, pedida,
+                                         ConfigDeJson(QJsonDocument::fromJson(AArgumentos[4].toUtf8()).object()),
+                                         AArgumentos[2] == QLatin1String("sodns"),
+                                         AArgumentos[5].split(QLatin1Char(','), Qt::SkipEmptyParts));
+            if (const auto sistema = TServico<IDescricaoRede>::Atual()->Descrever(nome))
+                if (const auto aviso = AvisoDnsPassageiro(*sistema, *adaptador, pedida))
+                    itens.push_back(*aviso);
+        }
+        QJsonArray linhas;
+        for (const TItemVerificacao& item : itens)
+            linhas.append(QStringLiteral("%1|%2").arg(item.Estado == ueOk ? "ok" : item.Estado == ueAviso ? "aviso" : "falha",
+                                                      item.Titulo));
+        resposta = {{"encontrado", adaptador.has_value()}, {"linhas", linhas}};
     }
     else
         return 2;
@@ -353,6 +376,22 @@ public:
         return resultado;
     }
 
+    // What the apply wizard's check says of the adapter after a change from AAnterior to
+    // APedida (ADnsAntes: the servers in use before it), one "state|title" per line.
+    QStringList Conferir(const std::string& ANome, const TConfigIP& APedida, const TConfigIP& AAnterior,
+                         bool AApenasDns, const QStringList& ADnsAntes) const
+    {
+        const auto json = [](const TConfigIP& AConfig) {
+            return QJsonDocument(ConfigEmJson(AConfig)).toJson(QJsonDocument::Compact).toStdString();
+        };
+        const auto saida = FLab.ExecutarIsoladoNoCliente(
+            TUsuario().Comando({"conferir", ANome, AApenasDns ? "sodns" : "tudo", json(APedida), json(AAnterior),
+                                ADnsAntes.join(',').toStdString()}));
+        const auto resposta = Resposta(saida);
+        EXPECT_TRUE(resposta && resposta->value("encontrado").toBool()) << saida.Saida;
+        return resposta ? Textos(resposta->value("linhas")) : QStringList();
+    }
+
     TVisto Ler(const std::string& ANome) const
     {
         const auto saida = FLab.ExecutarIsoladoNoCliente(TUsuario().Comando({"ler", ANome}));
@@ -566,6 +605,50 @@ TEST_P(AplicarNoLab, ValorInvalidoNaoMudaNadaEDizQual)
 
 INSTANTIATE_TEST_SUITE_P(Clientes, AplicarNoLab, ::testing::ValuesIn(Cenarios),
                          [](const ::testing::TestParamInfo<TCenario>& AInfo) { return std::string(AInfo.param.Nome); });
+
+// A DNS fixed by hand on an adapter whose DHCP client writes the resolver file holds only
+// until that client takes its lease again (a renewal, a restart): the wizard says so, and
+// what it says matches what the system uses before and after.
+TEST(ConferirNoLab, DnsFixadoComDhclientAvisaEOSistemaConfirmaDepoisDaRenovacao)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "os testes do laboratório precisam de root";
+    const TLaboratorio& lab = Laboratorio();
+    const TProgramaNoCliente programa(lab);
+    const QString roteador = QString::fromStdString(lab.Variavel("LAN_ROTEADOR"));
+    const auto doDhcp = [&lab](const TVisto& V) { return DoDhcp(V, lab); };
+
+    // The program's own DHCP start: dhclient with the system's event script.
+    ASSERT_TRUE(programa.Aplicar("eth0", TConfigIP::Automatica()).Sucesso);
+    const TVisto inicial = programa.LerAte("eth0", doDhcp);
+    ASSERT_TRUE(DoDhcp(inicial, lab)) << ::testing::PrintToString(inicial);
+    const auto dhclient = lab.ExecutarIsoladoNoCliente({"cat", "/run/dhclient.eth0.pid"});
+    ASSERT_EQ(dhclient.Codigo, 0) << "dhclient runs for eth0: " << dhclient.Saida;
+
+    TConfigIP cloudflare = TConfigIP::Automatica();
+    cloudflare.DnsAutomatico = false;
+    cloudflare.Dns1 = QStringLiteral("1.1.1.1");
+    ASSERT_TRUE(programa.Aplicar("eth0", cloudflare, true).Sucesso);
+    const TVisto fixado = programa.LerAte("eth0", [](const TVisto& V) { return V.Dns == QStringList{"1.1.1.1"}; });
+    EXPECT_EQ(fixado.Dns, QStringList{"1.1.1.1"}) << ::testing::PrintToString(fixado);
+    EXPECT_EQ(programa.Conferir("eth0", cloudflare, TConfigIP::Automatica(), true, {roteador}),
+              QStringList({"ok|O sistema usa os novos servidores DNS",
+                           "aviso|O DNS volta a ser o do roteador na renovação do IP"}));
+
+    // The client takes its lease again, as at a renewal: it writes the lease's servers back.
+    for (const std::vector<std::string>& comando :
+         {std::vector<std::string>{"dhclient", "-4", "-x", "-pf", "/run/dhclient.eth0.pid", "eth0"},
+          std::vector<std::string>{"dhclient", "-4", "-nw", "-pf", "/run/dhclient.eth0.pid", "-lf",
+                                   "/var/lib/dhcp/dhclient.eth0.leases", "eth0"}})
+    {
+        const auto saida = lab.ExecutarIsoladoNoCliente(comando);
+        ASSERT_EQ(saida.Codigo, 0) << saida.Saida;
+    }
+    const TVisto renovado = programa.LerAte("eth0", doDhcp);
+    EXPECT_TRUE(DoDhcp(renovado, lab)) << "the warning came true: " << ::testing::PrintToString(renovado);
+    EXPECT_EQ(programa.Conferir("eth0", cloudflare, TConfigIP::Automatica(), true, {roteador}).value(0),
+              QStringLiteral("falha|O sistema ainda usa o DNS %1").arg(roteador));
+}
 
 // ---------------------------------------------------------------- through pkexec
 

@@ -145,6 +145,11 @@ TEST(UsaOsServidoresDns, OsServidoresLidosDoSistemaIguaisAosNovos)
         placa.DnsManual = true;
         return placa;
     };
+    const auto comConcessao = [](QStringList ADns) {
+        TAdaptador placa = Placa("192.168.0.20", true, std::move(ADns));
+        placa.ServidorDhcp = "192.168.0.1";
+        return placa;
+    };
     const TConfigIP doRoteador = TConfigIP::Automatica();
     const TConfigIP cloudflare = SoDns("1.1.1.1", "1.0.0.1");
     const QStringList roteador{"192.168.0.1"};
@@ -170,13 +175,186 @@ TEST(UsaOsServidoresDns, OsServidoresLidosDoSistemaIguaisAosNovos)
         {"still fixed by hand", fixo({"1.1.1.1"}), doRoteador, servidoresCloudflare, false},
         {"automatic in name, the old servers still there", Placa("192.168.0.20", true, servidoresCloudflare),
          doRoteador, servidoresCloudflare, false},
+        {"the lease known: it brings the servers fixed before", comConcessao(servidoresCloudflare), doRoteador,
+         servidoresCloudflare, true},
     };
     for (const auto& caso : casos)
     {
         EXPECT_EQ(UsaOsServidoresDns(caso.Placa, caso.Nova, caso.Antes), caso.Usa) << caso.Nome;
         const TItemVerificacao item = ItemServidoresDns(caso.Placa, caso.Nova, caso.Antes);
         EXPECT_EQ(item.Estado, caso.Usa ? ueOk : ueFalha) << caso.Nome;
-        EXPECT_TRUE(item.Detalhe.contains(caso.Placa.Dns.first())) << caso.Nome << ": names the servers in use";
+        // A mismatch says in its title which servers the system uses instead.
+        EXPECT_TRUE((caso.Usa ? item.Detalhe : item.Titulo).contains(caso.Placa.Dns.first()))
+            << caso.Nome << ": names the servers in use";
+    }
+}
+
+TEST(ItemServidoresDns, DivergenciaDizEmPalavrasSimplesOQueOSistemaUsa)
+{
+    TAdaptador roteador = Placa("192.168.15.20", true, {"192.168.15.1"});
+    TItemVerificacao item = ItemServidoresDns(roteador, SoDns("1.1.1.1", "8.8.8.8"), {"192.168.15.1"});
+    EXPECT_EQ(item.Titulo, "O sistema ainda usa o DNS 192.168.15.1");
+    EXPECT_EQ(item.Detalhe, "Pedido: 1.1.1.1 · 8.8.8.8");
+
+    TAdaptador fixo = Placa("192.168.15.20", true, {"1.1.1.1"});
+    fixo.DnsManual = true;
+    item = ItemServidoresDns(fixo, TConfigIP::Automatica(), {"1.1.1.1"});
+    EXPECT_EQ(item.Titulo, "O sistema ainda usa o DNS 1.1.1.1");
+    EXPECT_EQ(item.Detalhe, "Pedido: o DNS do roteador");
+
+    item = ItemServidoresDns(Placa("192.168.15.20", true, {}), SoDns("1.1.1.1"), {"192.168.15.1"});
+    EXPECT_EQ(item.Estado, ueFalha);
+    EXPECT_EQ(item.Titulo, "O sistema não usa nenhum DNS nesta placa");
+}
+
+TEST(ConferirConfiguracao, OQueOSistemaMostraContraOPedido)
+{
+    const auto placa = [](QStringList AIPs, bool ADhcp, const QString& AGateway, QStringList ADns, bool ADnsManual,
+                          int APrefixo = 24) {
+        TAdaptador adaptador = Placa({}, ADhcp, std::move(ADns));
+        adaptador.IPs = std::move(AIPs);
+        adaptador.Gateway = AGateway;
+        adaptador.DnsManual = ADnsManual;
+        adaptador.Prefixo = APrefixo;
+        return adaptador;
+    };
+    const TConfigIP dhcp = TConfigIP::Automatica();
+    const TConfigIP fixa = Fixa("192.168.0.50", "192.168.0.1", "1.1.1.1", "8.8.8.8");
+    const TConfigIP fixaAntiga = Fixa("192.168.0.40", "192.168.0.1", "9.9.9.9");
+    const TConfigIP fixaSemDns = Fixa("192.168.0.50", "192.168.0.1");
+    const QStringList roteador{"192.168.0.1"};
+    struct TCaso
+    {
+        const char* Nome;
+        TAdaptador Placa;
+        TConfigIP Pedida;
+        TConfigIP Anterior;
+        bool ApenasDns;
+        QStringList DnsAntes;
+        // Each line as "state|title", in order.
+        QStringList Linhas;
+    } casos[] = {
+        {"fixed, all as asked", placa({"192.168.0.50"}, false, "192.168.0.1", {"1.1.1.1", "8.8.8.8"}, true), fixa,
+         dhcp, false, roteador, {"ok|A placa está com o IP pedido"}},
+        {"fixed, the DHCP client put its DNS back",
+         placa({"192.168.0.50"}, false, "192.168.0.1", {"192.168.0.1"}, true), fixa, dhcp, false, roteador,
+         {"ok|A placa está com o IP pedido", "falha|O sistema ainda usa o DNS 192.168.0.1"}},
+        {"fixed address missing", placa({"192.168.0.20"}, true, "192.168.0.1", {"1.1.1.1", "8.8.8.8"}, true), fixa,
+         dhcp, false, roteador, {"falha|A placa não tem o IP 192.168.0.50", "ok|O sistema usa os novos servidores DNS"}},
+        {"another mask", placa({"192.168.0.50"}, false, "192.168.0.1", {"1.1.1.1", "8.8.8.8"}, true, 16), fixa, dhcp,
+         false, roteador, {"falha|A placa usa a máscara 255.255.0.0", "ok|O sistema usa os novos servidores DNS"}},
+        {"the old fixed address stays",
+         placa({"192.168.0.40", "192.168.0.50"}, false, "192.168.0.1", {"1.1.1.1", "8.8.8.8"}, true), fixa,
+         fixaAntiga, false, {"9.9.9.9"},
+         {"falha|A placa ainda tem o IP antigo 192.168.0.40", "ok|O sistema usa os novos servidores DNS"}},
+        {"another router", placa({"192.168.0.50"}, false, "192.168.0.254", {"1.1.1.1", "8.8.8.8"}, true), fixa, dhcp,
+         false, roteador,
+         {"falha|O sistema ainda usa o roteador 192.168.0.254", "ok|O sistema usa os novos servidores DNS"}},
+        {"no router", placa({"192.168.0.50"}, false, "", {"1.1.1.1", "8.8.8.8"}, true), fixa, dhcp, false, roteador,
+         {"falha|A placa está sem roteador", "ok|O sistema usa os novos servidores DNS"}},
+        {"address only: the servers are not part of it",
+         placa({"192.168.0.50"}, false, "192.168.0.1", {"192.168.0.1"}, true), fixaSemDns, Fixa("192.168.0.40", "192.168.0.1"),
+         false, roteador, {"ok|A placa está com o IP pedido"}},
+        {"back to DHCP, as asked", placa({"192.168.0.20"}, true, "192.168.0.1", roteador, false), dhcp, fixaAntiga,
+         false, {"9.9.9.9"}, {"ok|A placa recebeu um IP do roteador"}},
+        {"back to DHCP, the lease is the former fixed address",
+         placa({"192.168.0.40"}, true, "192.168.0.1", roteador, false), dhcp, fixaAntiga, false, {"9.9.9.9"},
+         {"ok|A placa recebeu um IP do roteador"}},
+        {"back to DHCP, the old fixed address stays beside the lease",
+         placa({"192.168.0.40", "192.168.0.20"}, true, "192.168.0.1", roteador, false), dhcp, fixaAntiga, false,
+         {"9.9.9.9"}, {"falha|A placa ainda tem o IP antigo 192.168.0.40", "ok|O sistema usa os novos servidores DNS"}},
+        {"back to DHCP, no lease", placa({"192.168.0.40"}, false, "192.168.0.1", {"9.9.9.9"}, true), dhcp, fixaAntiga,
+         false, {"9.9.9.9"},
+         {"falha|A placa não recebeu um IP do roteador", "falha|O sistema ainda usa o DNS 9.9.9.9"}},
+        {"back to DHCP, a link-local address only", placa({"169.254.7.7"}, true, "", {}, false), dhcp, fixaAntiga,
+         false, {"9.9.9.9"},
+         {"falha|A placa não recebeu um IP do roteador", "falha|O sistema não usa nenhum DNS nesta placa"}},
+        {"DNS only: no address lines", placa({"192.168.0.20"}, true, "192.168.0.1", {"192.168.0.1"}, false),
+         SoDns("1.1.1.1"), dhcp, true, roteador, {"falha|O sistema ainda usa o DNS 192.168.0.1"}},
+    };
+    for (const TCaso& caso : casos)
+    {
+        QStringList linhas;
+        for (const TItemVerificacao& item :
+             ConferirConfiguracao(caso.Placa, caso.Pedida, caso.Anterior, caso.ApenasDns, caso.DnsAntes))
+        {
+            EXPECT_TRUE(item.Estado == ueOk || item.Estado == ueFalha) << caso.Nome;
+            linhas << QString(item.Estado == ueOk ? "ok|" : "falha|") + item.Titulo;
+        }
+        EXPECT_EQ(linhas, caso.Linhas) << caso.Nome;
+    }
+}
+
+TEST(ConferirConfiguracao, DetalhesDizemOQueFoiPedidoEOQueEstaEmUso)
+{
+    TAdaptador placa = Placa("192.168.0.20", true, {"1.1.1.1"});
+    placa.IPs = {"192.168.0.20", "192.168.0.21"};
+    const auto itens =
+        ConferirConfiguracao(placa, Fixa("192.168.0.50", "192.168.0.1", "1.1.1.1"), TConfigIP::Automatica(), false, {});
+    ASSERT_EQ(itens.size(), 2u);
+    EXPECT_EQ(itens[0].Detalhe, "Em uso agora: 192.168.0.20 · 192.168.0.21");
+    EXPECT_EQ(itens[0].Valor, "—");
+
+    placa.IPs = {"192.168.0.50"};
+    placa.Prefixo = 16;
+    placa.Gateway = "192.168.0.254";
+    const auto mascara =
+        ConferirConfiguracao(placa, Fixa("192.168.0.50", "192.168.0.1", "1.1.1.1"), TConfigIP::Automatica(), false, {});
+    ASSERT_EQ(mascara.size(), 3u);
+    EXPECT_EQ(mascara[0].Detalhe, "Pedido: 255.255.255.0");
+    EXPECT_EQ(mascara[1].Detalhe, "Pedido: 192.168.0.1");
+
+    placa.Prefixo = 24;
+    placa.Gateway = "192.168.0.1";
+    const auto certo =
+        ConferirConfiguracao(placa, Fixa("192.168.0.50", "192.168.0.1", "1.1.1.1"), TConfigIP::Automatica(), false, {});
+    ASSERT_EQ(certo.size(), 1u) << "all as asked: one line";
+    EXPECT_EQ(certo[0].Detalhe, "192.168.0.50/24 · 192.168.0.1 · DNS 1.1.1.1");
+}
+
+TEST(AvisoDnsPassageiro, SoQuandoOClienteDhcpReescreveOResolvedor)
+{
+    TSistemaRede dhclient;
+    dhclient.Interface = "eth0";
+    dhclient.TemDhclient = true;
+    dhclient.ResolvConfArquivo = true;
+    TSistemaRede udhcpc = dhclient;
+    udhcpc.TemDhclient = false;
+    udhcpc.TemUdhcpc = true;
+    TSistemaRede networkManager = dhclient;
+    networkManager.ConexaoNM = "0b5c4c42-7e1d-4b5e-9d76-2c1c7f0e5a11";
+    TSistemaRede resolved = dhclient;
+    resolved.ResolvedAtivo = true;
+    TSistemaRede semCliente = dhclient;
+    semCliente.TemDhclient = false;
+
+    const TAdaptador comDhcp = Placa("192.168.0.20", true);
+    const TAdaptador fixo = Placa("192.168.0.50", false);
+    const struct
+    {
+        const char* Nome;
+        TSistemaRede Sistema;
+        TAdaptador Placa;
+        TConfigIP Pedida;
+        bool Avisa;
+    } casos[] = {
+        {"dhclient, DNS by hand on DHCP", dhclient, comDhcp, SoDns("1.1.1.1"), true},
+        {"udhcpc, DNS by hand on DHCP", udhcpc, comDhcp, SoDns("1.1.1.1"), true},
+        {"the router's DNS", dhclient, comDhcp, TConfigIP::Automatica(), false},
+        {"fixed address: no DHCP client runs", dhclient, fixo, Fixa("192.168.0.50", "192.168.0.1", "1.1.1.1"), false},
+        {"NetworkManager keeps it", networkManager, comDhcp, SoDns("1.1.1.1"), false},
+        {"systemd-resolved keeps it", resolved, comDhcp, SoDns("1.1.1.1"), false},
+        {"no DHCP client known", semCliente, comDhcp, SoDns("1.1.1.1"), false},
+    };
+    for (const auto& caso : casos)
+    {
+        const auto aviso = AvisoDnsPassageiro(caso.Sistema, caso.Placa, caso.Pedida);
+        ASSERT_EQ(aviso.has_value(), caso.Avisa) << caso.Nome;
+        if (aviso)
+        {
+            EXPECT_EQ(aviso->Estado, ueAviso) << caso.Nome;
+            EXPECT_EQ(aviso->Titulo, "O DNS volta a ser o do roteador na renovação do IP");
+        }
     }
 }
 
@@ -256,6 +434,27 @@ TEST_F(Aplicacao, EsperaDesisteDepoisDeQuinzeSegundos)
         AguardarAdaptador("Ethernet", Fixa("192.168.0.50", "192.168.0.1"), false, TEsperaAdaptador{}, NovoCancelamento()));
     // The elapsed time is tested after each round: 21 × 700 = 14700 goes on, 22 × 700 stops.
     EXPECT_EQ(tempo.Rodadas(), 22);
+}
+
+TEST_F(Aplicacao, EsperaTambemPeloQueOSistemaMostraDepoisDoEndereco)
+{
+    // The address is there at once; the DHCP client writes the resolver file a round later.
+    FInventario->Definir(Placa("192.168.0.20", true, {"9.9.9.9"}));
+    TTempoFalso tempo;
+    tempo.AoAcordar = [this](int ARodada) {
+        if (ARodada == 2)
+            FInventario->Definir(Placa("192.168.0.20", true, {"192.168.0.1"}));
+    };
+    const auto confere = [](const TAdaptador& AAdaptador) { return AAdaptador.Dns == QStringList{"192.168.0.1"}; };
+    EXPECT_TRUE(AguardarAdaptador("Ethernet", TConfigIP::Automatica(), false, TEsperaAdaptador{}, NovoCancelamento(),
+                                  confere));
+    EXPECT_EQ(tempo.Rodadas(), 2);
+
+    // What never shows is not waited for beyond the limit.
+    TTempoFalso outro;
+    const auto nunca = [](const TAdaptador&) { return false; };
+    EXPECT_FALSE(AguardarAdaptador("Ethernet", SoDns("8.8.8.8"), true, TEsperaAdaptador{}, NovoCancelamento(), nunca));
+    EXPECT_EQ(outro.Rodadas(), 22);
 }
 
 TEST_F(Aplicacao, EsperaParaQuandoOTokenECancelado)
@@ -384,6 +583,7 @@ TEST(DescreverConclusao, TituloSubtituloEOfertas)
         QString Subtitulo;
         bool Desfazer;
         bool TrocaDns2;
+        bool ComoPedido = true;
     } casos[] = {
         {"all passed", tudoOk, false, true, "192.168.0.50", pronto, usa, true, false},
         {"secondary DNS warning", dns2Aviso, false, true, "192.168.0.50", pronto, usa, true, true},
@@ -396,16 +596,24 @@ TEST(DescreverConclusao, TituloSubtituloEOfertas)
          "A placa Ethernet agora usa o IP 192.168.0.20.", false, false},
         {"adapter gone", pendentes, false, false, "", problema, sumiu + " " + desfazer, true, false},
         {"adapter gone after undo", pendentes, true, false, "", restaurada, sumiu, false, false},
+        {"not as asked", tudoOk, false, true, "192.168.0.50", problema, usa + " " + desfazer, true, false, false},
+        {"undone, not as asked", tudoOk, true, true, "192.168.0.20", "A configuração anterior não voltou por inteiro",
+         "A placa Ethernet agora usa o IP 192.168.0.20.", false, false, false},
     };
     for (const TCaso& caso : casos)
     {
         const TEtapas etapas = caso.Verificado ? comDns2 : TEtapas{};
         const TConclusaoAplicar conclusao =
-            DescreverConclusao(caso.Resultados, etapas, caso.Desfazendo, "Ethernet", caso.Verificado, caso.IP);
+            DescreverConclusao(caso.Resultados, etapas, caso.Desfazendo, "Ethernet", caso.Verificado, caso.IP,
+                               caso.ComoPedido);
         EXPECT_EQ(conclusao.Titulo, caso.Titulo) << caso.Nome;
         EXPECT_EQ(conclusao.Subtitulo, caso.Subtitulo) << caso.Nome;
         EXPECT_EQ(conclusao.OferecerDesfazer, caso.Desfazer) << caso.Nome;
         EXPECT_EQ(conclusao.OferecerTrocaDns2, caso.TrocaDns2) << caso.Nome;
+        if (!caso.ComoPedido)
+        {
+            EXPECT_TRUE(conclusao.Problema) << caso.Nome;
+        }
     }
 }
 
