@@ -8,16 +8,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "base/uFonteTema.h"
-#include "base/uServico.h"
-#include "base/uTraducao.h"
+#include "dialogs/UAplicar.h"
 #include "kit/uMensagens.h"
 #include "kit/uUIKit.h"
-#include "dialogs/UAplicar.h"
 #include "pages/UHistoricoVelocidade.h"
 #include "pages/UPerfilEditor.h"
 #include "shell/UPrincipal.h"
 #include "shell/USobre.h"
+#include "storage/uPerfis.h"
 #include "uAdaptadoresFalsos.h"
 #include "uImpressaoQt.h"
 #include "uPercursoAcessivel.h"
@@ -73,6 +71,17 @@ protected:
 
 TEST_F(Acessibilidade, CadaPaginaAbreComCtrlNumeroETodoControleTemNomeEPapel)
 {
+    // Profiles, so that the profiles page shows a card per profile, each with its buttons.
+    for (const QString& nome : {QStringLiteral("Casa"), QStringLiteral("Escritório")})
+    {
+        TPerfil perfil;
+        perfil.Nome = nome;
+        perfil.Config.Modo = miManual;
+        perfil.Config.IP = QStringLiteral("10.0.0.40");
+        perfil.Config.Mascara = QStringLiteral("255.255.255.0");
+        FJanela->Contexto().Perfis->Salvar(perfil);
+    }
+    FJanela->PerfisAlterados();
     const struct
     {
         TPaginaId Pagina;
