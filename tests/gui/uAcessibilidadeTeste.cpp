@@ -116,6 +116,12 @@ TEST_F(Acessibilidade, TabPercorreAJanelaSemPrenderOFoco)
     }
     ASSERT_EQ(QApplication::focusWidget(), ida.front());
     EXPECT_GT(ida.size(), 10);
+    // Down the sidebar's entries first, in the order they read.
+    QStringList sidebar;
+    for (int i = 0; i < 7; ++i)
+        sidebar << ida[i]->objectName();
+    EXPECT_EQ(sidebar, (QStringList{"navInicio", "navConfigIP", "navPerfis", "navDns", "navDiagnostico", "navAjuda",
+                                    "navSobre"}));
     QWidgetList volta;
     for (qsizetype passo = 0; passo < ida.size(); ++passo)
     {
