@@ -11,6 +11,7 @@
 #include <QTextStream>
 
 #include "kit/uMensagens.h"
+#include "kit/uUIKitAcessivel.h"
 #include "kit/uUIKit.h"
 #include "platform/linux/uPlataformaLinux.h"
 #include "platform/linux/uTemaLinux.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
     // own closing ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     CarregarFontes();
+    InstalarAcessibilidade();
     // Lets a package check that the installed copy finds what it ships besides its binary.
     if (QApplication::arguments().contains(QStringLiteral("--verificar-instalacao")))
     {

@@ -96,6 +96,7 @@ void TUIPassos::DefinirAtual(int AAtual)
 {
     FAtual = AAtual;
     update();
+    AnunciarMudanca(this);
 }
 
 void TUIPassos::DefinirProblema(bool AProblema)

@@ -8,6 +8,7 @@
 
 #include "app/uAplicacao.h"
 #include "base/uTarefas.h"
+#include "kit/uUIKitAcessivel.h"
 #include "kit/uUIKitPaleta.h"
 #include "network/uRede.h"
 
@@ -21,7 +22,7 @@ class TUITabela;
 
 /// @brief The wizard's step indicator: numbered circles with captions joined by lines;
 /// done steps carry a check mark. Atual equal to the number of steps means all are done.
-class TUIPassos : public QWidget
+class TUIPassos : public QWidget, public TUIItensAcessiveis
 {
     Q_OBJECT
 
@@ -35,6 +36,16 @@ public:
     bool Problema() const { return FProblema; }
     /// The last step finished with a problem: it is drawn as a warning, not as passed.
     void DefinirProblema(bool AProblema);
+
+    QAccessible::Role PapelConjunto() const override { return QAccessible::List; }
+    QAccessible::Role PapelItem() const override { return QAccessible::ListItem; }
+    int QuantidadeItens() const override { return static_cast<int>(FPassos.size()); }
+    QString NomeItem(int AIndice) const override { return FPassos.value(AIndice); }
+    QRect RetanguloItem(int) const override { return rect(); }
+    int ItemAtual() const override { return -1; }
+    /// The step in progress is the selected one.
+    bool ItemMarcado(int AIndice) const override { return AIndice == FAtual; }
+    void AcionarItem(int) override {}
 
 protected:
     void paintEvent(QPaintEvent* AEvento) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -109,6 +110,7 @@ TUIMapaSubrede::TUIMapaSubrede(QWidget* APai)
 {
     resize(300, 300);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void TUIMapaSubrede::Definir(int AIndice, TTipoCelula ATipo)
@@ -120,12 +122,43 @@ void TUIMapaSubrede::Definir(int AIndice, TTipoCelula ATipo)
 void TUIMapaSubrede::Escolher(int AIndice)
 {
     FCelulas.Escolher(AIndice);
+    if (AIndice >= 0)
+        FAtual = AIndice;
     update();
+}
+
+void TUIMapaSubrede::DefinirAtual(int AIndice)
+{
+    const int indice = std::clamp(AIndice, 0, CelulasSubrede - 1);
+    if (indice == FAtual)
+        return;
+    FAtual = indice;
+    update();
+    AnunciarItemAtual(this, FAtual);
+}
+
+QString TUIMapaSubrede::NomeItem(int AIndice) const
+{
+    if (AIndice < 0 || AIndice >= CelulasSubrede)
+        return {};
+    return FDescricao ? FDescricao(AIndice) : QString::number(AIndice);
+}
+
+void TUIMapaSubrede::AcionarItem(int AIndice)
+{
+    if (!FCelulas.PodeEscolher(AIndice))
+        return;
+    Escolher(AIndice);
+    emit OnEscolher(AIndice);
 }
 
 void TUIMapaSubrede::DefinirCelulas(const TCelulasSubrede& ACelulas)
 {
+    const int antes = FCelulas.Escolhido();
     FCelulas = ACelulas;
+    // A new proposal is where the keyboard starts.
+    if (FCelulas.Escolhido() >= 0 && FCelulas.Escolhido() != antes)
+        FAtual = FCelulas.Escolhido();
     update();
 }
 
@@ -197,17 +230,68 @@ void TUIMapaSubrede::paintEvent(QPaintEvent*)
             pintor.drawRect(celula.adjusted(0, 0, -1, -1));
         }
     }
+    if (hasFocus())
+    {
+        // A ring outside the cell, in the text colour, so it shows over every cell colour.
+        const QRect atual = RetanguloCelula(FAtual).adjusted(-2, -2, 1, 1);
+        pintor.setPen(QPen(Cor(CorTexto), 2));
+        pintor.setBrush(Qt::NoBrush);
+        pintor.drawRect(atual);
+    }
 }
 
 void TUIMapaSubrede::mouseReleaseEvent(QMouseEvent* AEvento)
 {
     if (AEvento->button() != Qt::LeftButton)
         return;
-    const int indice = CelulaEm(AEvento->position().toPoint());
-    if (!FCelulas.PodeEscolher(indice))
+    AcionarItem(CelulaEm(AEvento->position().toPoint()));
+}
+
+void TUIMapaSubrede::keyPressEvent(QKeyEvent* AEvento)
+{
+    switch (AEvento->key())
+    {
+    case Qt::Key_Left:
+        DefinirAtual(FAtual % CelulasPorLinha == 0 ? FAtual : FAtual - 1);
+        break;
+    case Qt::Key_Right:
+        DefinirAtual(FAtual % CelulasPorLinha == CelulasPorLinha - 1 ? FAtual : FAtual + 1);
+        break;
+    case Qt::Key_Up:
+        DefinirAtual(FAtual >= CelulasPorLinha ? FAtual - CelulasPorLinha : FAtual);
+        break;
+    case Qt::Key_Down:
+        DefinirAtual(FAtual + CelulasPorLinha < CelulasSubrede ? FAtual + CelulasPorLinha : FAtual);
+        break;
+    case Qt::Key_Home:
+        DefinirAtual(0);
+        break;
+    case Qt::Key_End:
+        DefinirAtual(CelulasSubrede - 1);
+        break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        AcionarItem(FAtual);
+        break;
+    default:
+        QWidget::keyPressEvent(AEvento);
         return;
-    Escolher(indice);
-    emit OnEscolher(indice);
+    }
+    AEvento->accept();
+}
+
+void TUIMapaSubrede::focusInEvent(QFocusEvent* AEvento)
+{
+    QWidget::focusInEvent(AEvento);
+    update();
+    AnunciarItemAtual(this, FAtual);
+}
+
+void TUIMapaSubrede::focusOutEvent(QFocusEvent* AEvento)
+{
+    QWidget::focusOutEvent(AEvento);
+    update();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -324,14 +408,52 @@ void TFSugerirIP::CriarCorpo()
 
 void TFSugerirIP::CriarMapa(QWidget* APai)
 {
-    NovoRotulo(APai, Traduzir("Mapa da sub-rede (.0 a .255)"), 13, efNegrito, CorTexto, alTopo);
+    const QString titulo = Traduzir("Mapa da sub-rede (.0 a .255)");
+    NovoRotulo(APai, titulo, 13, efNegrito, CorTexto, alTopo);
     FMapa = new TUIMapaSubrede(APai);
     FMapa->setObjectName(QStringLiteral("mapaSubrede"));
+    FMapa->setAccessibleName(titulo);
+    FMapa->DefinirDescricao([this](int AIndice) { return DescreverCelula(AIndice); });
     FMapa->resize(FMapa->width(), Escalar(this, LadoMapa));
     DefinirAlinhamento(FMapa, alTopo);
     DefinirMargens(FMapa, 0, 6, 0, 6);
     InserirNaOrdem(FMapa, APai);
     connect(FMapa, &TUIMapaSubrede::OnEscolher, this, &TFSugerirIP::AoEscolherNoMapa);
+}
+
+QString TFSugerirIP::DescreverCelula(int AIndice) const
+{
+    QString estado;
+    switch (FMapa->Tipo(AIndice))
+    {
+    case tcFora:
+        estado = Traduzir("fora da faixa");
+        break;
+    case tcPendente:
+        estado = Traduzir("ainda não verificado");
+        break;
+    case tcLivre:
+        estado = Traduzir("livre");
+        break;
+    case tcUsado:
+    {
+        estado = Traduzir("em uso");
+        for (const TAparelho& aparelho : FVarredura.Aparelhos())
+            if (aparelho.Indice == AIndice && !aparelho.MAC.isEmpty())
+                estado = Preencher(Traduzir("em uso por %s"), {aparelho.MAC});
+        break;
+    }
+    case tcGateway:
+        estado = Traduzir("roteador");
+        break;
+    case tcEste:
+        estado = Traduzir("este PC");
+        break;
+    case tcSelecionado:
+        estado = Traduzir("selecionado");
+        break;
+    }
+    return FVarredura.Faixa().Endereco(AIndice) + QStringLiteral(", ") + estado;
 }
 
 void TFSugerirIP::CriarLegenda(QWidget* APai)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QString>
@@ -7,6 +9,7 @@
 
 #include "base/uEstado.h"
 #include "base/uTarefas.h"
+#include "kit/uUIKitAcessivel.h"
 #include "network/uRede.h"
 #include "probes/uSugestao.h"
 
@@ -19,8 +22,9 @@ class TUITabela;
 
 /// @brief The map of the 256 addresses of a /24, 16 × 16, one coloured cell per address.
 /// A click on a free cell (or the chosen one) chooses it and raises OnEscolher; clicks
-/// anywhere else do nothing.
-class TUIMapaSubrede : public QWidget
+/// anywhere else do nothing. With the focus, the arrow keys, Home and End move a current
+/// cell and Space or Enter choose it as a click does.
+class TUIMapaSubrede : public QWidget, public TUIItensAcessiveis
 {
     Q_OBJECT
 
@@ -45,17 +49,41 @@ public:
     /// Whether a cell state is drawn with a 1-pixel frame.
     static bool CelulaComMoldura(TTipoCelula ATipo);
 
+    /// The cell the keyboard is on.
+    int Atual() const { return FAtual; }
+    /// Moves the keyboard to cell AIndice (kept within the map) and announces it.
+    void DefinirAtual(int AIndice);
+    /// What is said for a cell ("192.168.0.37, livre"); set by the map's owner, which knows
+    /// the addresses and the devices.
+    void DefinirDescricao(std::function<QString(int)> ADescricao) { FDescricao = std::move(ADescricao); }
+
+    QAccessible::Role PapelConjunto() const override { return QAccessible::Table; }
+    QAccessible::Role PapelItem() const override { return QAccessible::Cell; }
+    int QuantidadeItens() const override { return CelulasSubrede; }
+    QString NomeItem(int AIndice) const override;
+    QRect RetanguloItem(int AIndice) const override { return RetanguloCelula(AIndice); }
+    int ItemAtual() const override { return FAtual; }
+    bool ItemMarcado(int AIndice) const override { return AIndice == Escolhido(); }
+    bool ItemDisponivel(int AIndice) const override { return FCelulas.PodeEscolher(AIndice); }
+    bool ItemOcupado(int AIndice) const override { return Tipo(AIndice) == tcPendente; }
+    void AcionarItem(int AIndice) override;
+
 signals:
     void OnEscolher(int AIndice);
 
 protected:
     void paintEvent(QPaintEvent* AEvento) override;
     void mouseReleaseEvent(QMouseEvent* AEvento) override;
+    void keyPressEvent(QKeyEvent* AEvento) override;
+    void focusInEvent(QFocusEvent* AEvento) override;
+    void focusOutEvent(QFocusEvent* AEvento) override;
 
 private:
     int LadoCelula() const;
 
     TCelulasSubrede FCelulas;
+    int FAtual = 0;
+    std::function<QString(int)> FDescricao;
 };
 
 /// @brief A thin, smooth progress bar: the done part in the accent colour on a neutral track.
@@ -108,6 +136,8 @@ private:
     void CriarLegenda(QWidget* APai);
     void CriarAparelhos(QWidget* APai);
     void CriarSugestao(QWidget* APai);
+    /// What a screen reader says for a cell of the map: its address and its state.
+    QString DescreverCelula(int AIndice) const;
 
     void IniciarVarredura();
     void AoRelatar(const TRespostaEndereco& AResposta);

@@ -1,5 +1,6 @@
 #include "kit/uUIKitAbas.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -21,13 +22,14 @@ TUIAbas::TUIAbas(QWidget* APai)
     : QWidget(APai)
 {
     resize(width(), 40);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
 }
 
 void TUIAbas::DefinirTitulo(const QString& ATitulo)
 {
     FTitulo = ATitulo;
+    setAccessibleName(ATitulo);
     update();
 }
 
@@ -43,6 +45,7 @@ void TUIAbas::DefinirIndice(int AIndice)
         return;
     FIndice = AIndice;
     update();
+    AnunciarItemAtual(this, AIndice);
     emit OnMudou();
 }
 
@@ -86,6 +89,8 @@ void TUIAbas::paintEvent(QPaintEvent* AEvento)
             const int barra = Escalar(this, AlturaBarra);
             pintor.fillRect(QRect(aba.left() + recuo, aba.bottom() + 1 - barra, aba.width() - 2 * recuo, barra),
                             Cor(CorAcento));
+            if (hasFocus())
+                DesenharFoco(this, pintor, aba.adjusted(0, Escalar(this, 4), 0, -Escalar(this, 4)), Escalar(this, 4));
         }
     }
 }
@@ -100,4 +105,43 @@ void TUIAbas::mousePressEvent(QMouseEvent* AEvento)
             DefinirIndice(i);
             return;
         }
+}
+
+void TUIAbas::keyPressEvent(QKeyEvent* AEvento)
+{
+    const int ultima = static_cast<int>(FAbas.size()) - 1;
+    int alvo = -1;
+    switch (AEvento->key())
+    {
+    case Qt::Key_Left:
+        alvo = std::max(0, FIndice - 1);
+        break;
+    case Qt::Key_Right:
+        alvo = std::min(ultima, FIndice + 1);
+        break;
+    case Qt::Key_Home:
+        alvo = 0;
+        break;
+    case Qt::Key_End:
+        alvo = ultima;
+        break;
+    default:
+        QWidget::keyPressEvent(AEvento);
+        return;
+    }
+    AEvento->accept();
+    if (alvo >= 0)
+        DefinirIndice(alvo);
+}
+
+void TUIAbas::focusInEvent(QFocusEvent* AEvento)
+{
+    QWidget::focusInEvent(AEvento);
+    update();
+}
+
+void TUIAbas::focusOutEvent(QFocusEvent* AEvento)
+{
+    QWidget::focusOutEvent(AEvento);
+    update();
 }

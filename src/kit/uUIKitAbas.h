@@ -4,9 +4,12 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "kit/uUIKitAcessivel.h"
+
 /// @brief A strip of tabs on a card: a grey title, then the tabs; the selected one bold
-/// with an accent bar under it. A click on a tab selects it.
-class TUIAbas : public QWidget
+/// with an accent bar under it. A click on a tab, or Left, Right, Home and End while the
+/// strip has the focus, selects one.
+class TUIAbas : public QWidget, public TUIItensAcessiveis
 {
     Q_OBJECT
 
@@ -24,12 +27,24 @@ public:
     /// Where tab AIndice is drawn and clicked; empty for an index out of range.
     QRect RetanguloAba(int AIndice) const;
 
+    QAccessible::Role PapelConjunto() const override { return QAccessible::PageTabList; }
+    QAccessible::Role PapelItem() const override { return QAccessible::PageTab; }
+    int QuantidadeItens() const override { return static_cast<int>(FAbas.size()); }
+    QString NomeItem(int AIndice) const override { return FAbas.value(AIndice); }
+    QRect RetanguloItem(int AIndice) const override { return RetanguloAba(AIndice); }
+    int ItemAtual() const override { return FIndice; }
+    bool ItemMarcado(int AIndice) const override { return AIndice == FIndice; }
+    void AcionarItem(int AIndice) override { DefinirIndice(AIndice); }
+
 signals:
     void OnMudou();
 
 protected:
     void paintEvent(QPaintEvent* AEvento) override;
     void mousePressEvent(QMouseEvent* AEvento) override;
+    void keyPressEvent(QKeyEvent* AEvento) override;
+    void focusInEvent(QFocusEvent* AEvento) override;
+    void focusOutEvent(QFocusEvent* AEvento) override;
 
 private:
     QString FTitulo;

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "kit/uUIKitAcessivel.h"
 #include "kit/uUIKitConstrutores.h"
 #include "kit/uUIKitDesenho.h"
 #include "kit/uUIKitGlifo.h"
@@ -72,6 +73,7 @@ void TUIAviso::Definir(TUIEstado AEstado, const QString& ATitulo, const QString&
     FTexto->setVisible(!ATexto.isEmpty());
     ReordenarFilhos(FAreaTexto);
     DefinirEstado(AEstado);
+    AnunciarMudanca(this);
 }
 
 void TUIAviso::paintEvent(QPaintEvent* AEvento)

@@ -44,6 +44,31 @@ void TUICadeia::DefinirNos(std::vector<TNoCadeia> ANos)
 {
     FNos = std::move(ANos);
     update();
+    AnunciarMudanca(this);
+}
+
+QString TUICadeia::NomeItem(int AIndice) const
+{
+    if (AIndice < 0 || AIndice >= QuantidadeItens())
+        return {};
+    const TNoCadeia& no = FNos[static_cast<std::size_t>(AIndice)];
+    QStringList partes{no.Titulo, no.Sub, PalavraEstado(no.Estado), no.Tempo};
+    partes.removeAll(QString());
+    return partes.join(QStringLiteral(", "));
+}
+
+QRect TUICadeia::RetanguloItem(int AIndice) const
+{
+    if (AIndice < 0 || AIndice >= QuantidadeItens())
+        return {};
+    const int n = QuantidadeItens();
+    const int esquerda = width() * AIndice / n;
+    return {esquerda, 0, width() * (AIndice + 1) / n - esquerda, height()};
+}
+
+bool TUICadeia::ItemOcupado(int AIndice) const
+{
+    return AIndice >= 0 && AIndice < QuantidadeItens() && FNos[static_cast<std::size_t>(AIndice)].Estado == ueExecutando;
 }
 
 QString TUICadeia::PalavraEstado(TUIEstado AEstado)

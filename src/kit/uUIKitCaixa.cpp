@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "kit/uUIKitAcessivel.h"
 #include "kit/uUIKitDesenho.h"
 #include "kit/uUIKitFontes.h"
 
@@ -26,6 +27,7 @@ void TUICaixa::DefinirChecked(bool AChecked)
         return;
     FChecked = AChecked;
     update();
+    AnunciarEstado(this);
 }
 
 void TUICaixa::DefinirCaption(const QString& ACaption)
@@ -38,6 +40,7 @@ void TUICaixa::Alternar()
 {
     FChecked = !FChecked;
     update();
+    AnunciarEstado(this);
     emit OnClick();
 }
 

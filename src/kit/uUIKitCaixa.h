@@ -15,6 +15,8 @@ public:
     void DefinirChecked(bool AChecked);
     QString Caption() const { return FCaption; }
     void DefinirCaption(const QString& ACaption);
+    /// Toggles and raises OnClick, as a press does.
+    void Alternar();
 
 signals:
     void OnClick();
@@ -25,8 +27,6 @@ protected:
     void keyPressEvent(QKeyEvent* AEvento) override;
 
 private:
-    void Alternar();
-
     bool FChecked = false;
     QString FCaption;
 };

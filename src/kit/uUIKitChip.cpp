@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "kit/uUIKitAcessivel.h"
 #include "kit/uUIKitDesenho.h"
 #include "kit/uUIKitFontes.h"
 
@@ -26,8 +27,11 @@ void TUIChip::DefinirComPonto(bool AComPonto)
 
 void TUIChip::DefinirCaption(const QString& ACaption)
 {
+    if (FCaption == ACaption)
+        return;
     FCaption = ACaption;
     update();
+    AnunciarMudanca(this);
 }
 
 void TUIChip::AjustarLargura()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QWidget>
 
 /// @brief What the kit's focusable controls share: Tab navigation and a hand cursor, a
@@ -25,6 +27,13 @@ protected:
 
     /// Enter or Space.
     static bool TeclaDeAcao(const QKeyEvent* AEvento);
+    /// Up and Left step back (-1), Down and Right forward (1); any other key 0.
+    static int DirecaoDaSeta(const QKeyEvent* AEvento);
+    /// The sibling one step in ADirecao from this control in reading order (top to bottom,
+    /// then left to right) among the visible, enabled siblings AMesmoGrupo accepts; nullptr
+    /// past either end.
+    TUIControleFocavel* VizinhoNoGrupo(int ADirecao,
+                                       const std::function<bool(const TUIControleFocavel*)>& AMesmoGrupo) const;
     /// The mouse left the control; subclasses clear their pressed state.
     virtual void AoSairMouse() {}
 

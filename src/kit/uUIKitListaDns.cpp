@@ -77,7 +77,43 @@ void TUIListaDns::DefinirSelecionada(int ALinha)
         return;
     FSelecionada = ALinha;
     update();
+    AnunciarItemAtual(this, ALinha);
     emit OnMudou();
+}
+
+QRect TUIListaDns::RetanguloLinha(int ALinha) const
+{
+    if (ALinha < 0 || ALinha >= static_cast<int>(FLinhas.size()))
+        return {};
+    const int altura = Escalar(this, AlturaLinha);
+    return {0, Escalar(this, AlturaCabecalho) + ALinha * altura, width(), altura};
+}
+
+QString TUIListaDns::TextoTempo(int AMs)
+{
+    if (AMs == -2)
+        return Traduzir(QStringLiteral("medindo…"));
+    if (AMs < 0)
+        return Traduzir(QStringLiteral("sem resposta"));
+    return QString::number(AMs) + QStringLiteral(" ms");
+}
+
+QString TUIListaDns::NomeItem(int AIndice) const
+{
+    if (AIndice < 0 || AIndice >= static_cast<int>(FLinhas.size()))
+        return {};
+    const TUILinhaDns& linha = FLinhas[static_cast<std::size_t>(AIndice)];
+    QStringList partes{linha.Nome, linha.IPs, TextoTempo(linha.Ms)};
+    for (const TUIEtiqueta& etiqueta : linha.Etiquetas)
+        partes << etiqueta.Texto;
+    partes.removeAll(QString());
+    return partes.join(QStringLiteral(", "));
+}
+
+bool TUIListaDns::ItemOcupado(int AIndice) const
+{
+    return AIndice >= 0 && AIndice < static_cast<int>(FLinhas.size()) &&
+           FLinhas[static_cast<std::size_t>(AIndice)].Ms == -2;
 }
 
 void TUIListaDns::mousePressEvent(QMouseEvent* AEvento)
@@ -180,22 +216,15 @@ void TUIListaDns::DesenharLinha(QPainter& APintor, const TUILinhaDns& ALinha, in
                   Retangulo(x, AY + h / 2 + Escalar(this, 2), c - Escalar(this, 8), AY + h - Escalar(this, 4)),
                   ALinha.IPs, ltEsquerda | ltTopo | ltReticencias);
 
-    QString texto;
+    const QString texto = TextoTempo(ALinha.Ms);
     QColor cor;
     int preenchimento = 0;
     if (ALinha.Ms == -2)
-    {
-        texto = Traduzir(QStringLiteral("medindo…"));
         cor = Cor(CorTextoTerciario);
-    }
     else if (ALinha.Ms < 0)
-    {
-        texto = Traduzir(QStringLiteral("sem resposta"));
         cor = Cor(CorErro);
-    }
     else
     {
-        texto = QString::number(ALinha.Ms) + QStringLiteral(" ms");
         cor = Cor(CorDoTempo(ALinha.Ms));
         preenchimento = PreenchimentoTempoDns(ALinha.Ms);
     }

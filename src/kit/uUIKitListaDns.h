@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "kit/uUIKitAcessivel.h"
+
 /// How a tag pill of a TUIListaDns row is coloured.
 enum TUIEstiloEtiqueta
 {
@@ -37,7 +39,7 @@ int PreenchimentoTempoDns(int AMs);
 /// @brief The list of DNS servers compared on this network: one row of 50 per server
 /// under a header of 30, with a radio circle, name and addresses, the measured time as a
 /// bar and a number, and tag pills. One row is selected by mouse or arrow keys.
-class TUIListaDns : public QWidget
+class TUIListaDns : public QWidget, public TUIItensAcessiveis
 {
     Q_OBJECT
 
@@ -57,6 +59,21 @@ public:
     /// Ignored outside the rows or when it is already selected; else selects, repaints and
     /// raises OnMudou.
     void DefinirSelecionada(int ALinha);
+
+    /// Where row ALinha is drawn.
+    QRect RetanguloLinha(int ALinha) const;
+    /// The measured time as the row shows it: "medindo…", "sem resposta" or "12 ms".
+    static QString TextoTempo(int AMs);
+
+    QAccessible::Role PapelConjunto() const override { return QAccessible::List; }
+    QAccessible::Role PapelItem() const override { return QAccessible::ListItem; }
+    int QuantidadeItens() const override { return static_cast<int>(FLinhas.size()); }
+    QString NomeItem(int AIndice) const override;
+    QRect RetanguloItem(int AIndice) const override { return RetanguloLinha(AIndice); }
+    int ItemAtual() const override { return FSelecionada; }
+    bool ItemMarcado(int AIndice) const override { return AIndice == FSelecionada; }
+    bool ItemOcupado(int AIndice) const override;
+    void AcionarItem(int AIndice) override { DefinirSelecionada(AIndice); }
 
 signals:
     void OnMudou();

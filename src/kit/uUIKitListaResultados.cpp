@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+#include "kit/uUIKitCadeia.h"
 #include "kit/uUIKitDesenho.h"
 #include "kit/uUIKitFontes.h"
 #include "kit/uUIKitGlifos.h"
@@ -48,6 +49,32 @@ void TUIListaResultados::Atualizar()
     if (alinhamento == alTopo || alinhamento == alBase || alinhamento == alNenhum)
         resize(width(), std::max(1, Escalar(this, Count() * FAlturaItem)));
     update();
+    AnunciarMudanca(this);
+}
+
+QString TUIListaResultados::NomeItem(int AIndice) const
+{
+    const TUIResultado* item = Item(AIndice);
+    if (!item)
+        return {};
+    QStringList partes{item->Titulo};
+    if (item->Estado != ueNenhum)
+        partes << TUICadeia::PalavraEstado(item->Estado);
+    partes << item->Detalhe << item->Valor;
+    partes.removeAll(QString());
+    return partes.join(QStringLiteral(", "));
+}
+
+QRect TUIListaResultados::RetanguloItem(int AIndice) const
+{
+    const int h = Escalar(this, FAlturaItem);
+    return Item(AIndice) ? QRect(0, AIndice * h, width(), h) : QRect();
+}
+
+bool TUIListaResultados::ItemOcupado(int AIndice) const
+{
+    const TUIResultado* item = Item(AIndice);
+    return item && item->Estado == ueExecutando;
 }
 
 int TUIListaResultados::Count() const

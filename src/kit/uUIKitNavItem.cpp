@@ -1,7 +1,9 @@
 #include "kit/uUIKitNavItem.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
+#include "kit/uUIKitAcessivel.h"
 #include "kit/uUIKitDesenho.h"
 #include "kit/uUIKitFontes.h"
 
@@ -30,6 +32,21 @@ void TUINavItem::DefinirSelecionado(bool ASelecionado)
         return;
     FSelecionado = ASelecionado;
     update();
+    AnunciarEstado(this);
+}
+
+void TUINavItem::keyPressEvent(QKeyEvent* AEvento)
+{
+    const int direcao = DirecaoDaSeta(AEvento);
+    if (direcao == 0)
+    {
+        TUIControleClicavel::keyPressEvent(AEvento);
+        return;
+    }
+    AEvento->accept();
+    const auto ehItem = [](const TUIControleFocavel* AIrmao) { return qobject_cast<const TUINavItem*>(AIrmao); };
+    if (TUIControleFocavel* vizinho = VizinhoNoGrupo(direcao, ehItem))
+        vizinho->setFocus(Qt::TabFocusReason);
 }
 
 void TUINavItem::paintEvent(QPaintEvent* AEvento)

@@ -19,6 +19,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* AEvento) override;
+    /// Up and Down (or Left and Right) move the focus along the sidebar.
+    void keyPressEvent(QKeyEvent* AEvento) override;
     void AoAcionar() override;
 
 private:

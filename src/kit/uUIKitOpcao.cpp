@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "kit/uUIKitAcessivel.h"
 #include "kit/uUIKitDesenho.h"
 #include "kit/uUIKitFontes.h"
 
@@ -42,9 +43,11 @@ void TUIOpcao::DefinirMarcado(bool AMarcado)
             {
                 outra->FMarcado = false;
                 outra->update();
+                AnunciarEstado(outra);
             }
     }
     update();
+    AnunciarEstado(this);
     if (AMarcado)
         emit OnMudou(this);
 }
@@ -96,11 +99,26 @@ void TUIOpcao::mousePressEvent(QMouseEvent* AEvento)
 
 void TUIOpcao::keyPressEvent(QKeyEvent* AEvento)
 {
-    if (AEvento->key() != Qt::Key_Space)
+    if (AEvento->key() == Qt::Key_Space)
+    {
+        AEvento->accept();
+        DefinirMarcado(true);
+        return;
+    }
+    const int direcao = DirecaoDaSeta(AEvento);
+    if (direcao == 0)
     {
         TUIControleFocavel::keyPressEvent(AEvento);
         return;
     }
     AEvento->accept();
-    DefinirMarcado(true);
+    const auto mesmoGrupo = [this](const TUIControleFocavel* AIrmao) {
+        const auto* opcao = qobject_cast<const TUIOpcao*>(AIrmao);
+        return opcao && opcao->FGrupo == FGrupo;
+    };
+    if (auto* vizinha = static_cast<TUIOpcao*>(VizinhoNoGrupo(direcao, mesmoGrupo)))
+    {
+        vizinha->setFocus(Qt::TabFocusReason);
+        vizinha->DefinirMarcado(true);
+    }
 }

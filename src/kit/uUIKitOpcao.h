@@ -27,6 +27,8 @@ signals:
 protected:
     void paintEvent(QPaintEvent* AEvento) override;
     void mousePressEvent(QMouseEvent* AEvento) override;
+    /// Space marks; the arrow keys move to the option before or after in the group and
+    /// mark it, as radio buttons do.
     void keyPressEvent(QKeyEvent* AEvento) override;
 
 private:

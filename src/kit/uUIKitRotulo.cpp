@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include "kit/uUIKitAcessivel.h"
 #include "kit/uUIKitLayout.h"
 
 TUIRotulo::TUIRotulo(QWidget* APai)
@@ -18,6 +19,7 @@ void TUIRotulo::DefinirTexto(const QString& ATexto)
         return;
     FTexto = ATexto;
     ConteudoMudou();
+    AnunciarMudanca(this);
 }
 
 void TUIRotulo::DefinirCor(const TCor& ACor)

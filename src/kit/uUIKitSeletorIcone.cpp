@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "base/uTraducao.h"
 #include "kit/uUIKitDesenho.h"
 #include "kit/uUIKitGlifos.h"
 
@@ -55,12 +56,50 @@ int TUISeletorIcone::IconeEm(const QPoint& APonto) const
     return -1;
 }
 
+int TUISeletorIcone::QuantidadeItens() const
+{
+    return UltimoIcone() + 1;
+}
+
+QString TUISeletorIcone::NomeItem(int AIndice) const
+{
+    // In the order of IconesPerfil.
+    switch (AIndice)
+    {
+    case 0:
+        return Traduzir(QStringLiteral("Trabalho"));
+    case 1:
+        return Traduzir(QStringLiteral("Casa"));
+    case 2:
+        return Traduzir(QStringLiteral("Escritório"));
+    case 3:
+        return Traduzir(QStringLiteral("Escola"));
+    case 4:
+        return Traduzir(QStringLiteral("Loja"));
+    case 5:
+        return Traduzir(QStringLiteral("Viagem"));
+    case 6:
+        return Traduzir(QStringLiteral("Wi-Fi"));
+    case 7:
+        return Traduzir(QStringLiteral("Cabo"));
+    case 8:
+        return Traduzir(QStringLiteral("Celular"));
+    case 9:
+        return Traduzir(QStringLiteral("Estrela"));
+    default:
+        return {};
+    }
+}
+
 void TUISeletorIcone::Selecionar(int AIndice)
 {
     const int antes = FIndice;
     DefinirIndice(AIndice);
     if (FIndice != antes)
+    {
+        AnunciarItemAtual(this, FIndice);
         emit OnMudou();
+    }
 }
 
 void TUISeletorIcone::DefinirHover(int AIndice)

@@ -59,6 +59,45 @@ void TUITabela::Atualizar()
 {
     DimensionarAltura();
     update();
+    AnunciarMudanca(this);
+}
+
+QString TUITabela::NomeItem(int AIndice) const
+{
+    const TUITabelaLinha* linha = Linha(AIndice);
+    if (!linha)
+        return {};
+    QStringList partes;
+    for (qsizetype i = 0; i < linha->Celulas.size(); ++i)
+    {
+        // A cell with a line feed is a caption over a value.
+        const QString celula = linha->Celulas[i].split(u'\n').join(QStringLiteral(": "));
+        if (celula.isEmpty())
+            continue;
+        const QString titulo = FComCabecalho ? FColunas.value(i) : QString();
+        partes << (titulo.isEmpty() ? celula : titulo + QStringLiteral(": ") + celula);
+    }
+    return partes.join(QStringLiteral(", "));
+}
+
+QRect TUITabela::RetanguloItem(int AIndice) const
+{
+    if (!Linha(AIndice))
+        return {};
+    const int h = Escalar(this, FAlturaLinha);
+    return {0, Escalar(this, AlturaCabecalho()) + AIndice * h, width(), h};
+}
+
+void TUITabela::AcionarItem(int AIndice)
+{
+    if (!Linha(AIndice))
+        return;
+    if (FSelecionavel)
+    {
+        FSelecionada = AIndice;
+        update();
+    }
+    emit OnClique(AIndice);
 }
 
 int TUITabela::Count() const
@@ -223,13 +262,5 @@ void TUITabela::mousePressEvent(QMouseEvent* AEvento)
     const int y = AEvento->position().toPoint().y() - Escalar(this, AlturaCabecalho());
     if (y < 0)
         return;
-    const int linha = y / h;
-    if (linha >= Count())
-        return;
-    if (FSelecionavel)
-    {
-        FSelecionada = linha;
-        update();
-    }
-    emit OnClique(linha);
+    AcionarItem(y / h);
 }

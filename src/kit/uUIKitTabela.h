@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "kit/uUIKitAcessivel.h"
 #include "kit/uUIKitPaleta.h"
 
 /// @brief One row of a TUITabela, owned by the table.
@@ -24,7 +25,7 @@ struct TUITabelaLinha
 /// @brief A read-only table of text cells: optional header, fixed and flexible columns,
 /// highlighted rows, optional row selection. Docked to the top or bottom (or not
 /// docked) it is as high as its rows.
-class TUITabela : public QWidget
+class TUITabela : public QWidget, public TUIItensAcessiveis
 {
     Q_OBJECT
 
@@ -60,6 +61,16 @@ public:
     void DefinirSelecionada(int ALinha);
     TCor Color() const { return FCor; }
     void DefinirColor(const TCor& ACor);
+
+    QAccessible::Role PapelConjunto() const override { return QAccessible::Table; }
+    QAccessible::Role PapelItem() const override { return QAccessible::Row; }
+    int QuantidadeItens() const override { return Count(); }
+    /// The cells left to right, each after its column's title: "IP: 192.168.0.1, MAC: …".
+    QString NomeItem(int AIndice) const override;
+    QRect RetanguloItem(int AIndice) const override;
+    int ItemAtual() const override { return FSelecionada; }
+    bool ItemMarcado(int AIndice) const override { return FSelecionavel && AIndice == FSelecionada; }
+    void AcionarItem(int AIndice) override;
 
 signals:
     /// A row was clicked (selectable or not).

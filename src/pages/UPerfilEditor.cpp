@@ -130,6 +130,7 @@ void TFPerfilEditor::CriarCorpo()
 
     NovoTituloSecao(FCorpo, Traduzir(QStringLiteral("Nome do perfil")));
     FEdtNome = NovoCampo(FCorpo, "edtNome", 300, alTopo);
+    FEdtNome->setAccessibleName(Traduzir(QStringLiteral("Nome do perfil")));
     FEdtNome->setMaxLength(50);
     FEdtNome->setPlaceholderText(Traduzir(QStringLiteral("ex.: Trabalho, Casa, Escritório")));
     DefinirMargens(FEdtNome, 0, 0, 180, 0);
@@ -137,6 +138,7 @@ void TFPerfilEditor::CriarCorpo()
     NovoTituloSecao(FCorpo, Traduzir(QStringLiteral("Ícone")));
     FSeletorIcone = new TUISeletorIcone(FCorpo);
     FSeletorIcone->setObjectName(QStringLiteral("seletorIcone"));
+    FSeletorIcone->setAccessibleName(Traduzir(QStringLiteral("Ícone")));
     FSeletorIcone->setToolTip(Traduzir(QStringLiteral("Escolha o ícone que aparece no cartão do perfil")));
     FSeletorIcone->resize(Escalar(this, 460), Escalar(this, 44));
     DefinirAlinhamento(FSeletorIcone, alTopo);
@@ -174,13 +176,16 @@ void TFPerfilEditor::CriarManual(QWidget* APai)
     NovoTituloSecao(FPainelManual, Traduzir(QStringLiteral("Endereço IP")));
     TUIPainel* linhaIP = NovoPainel(FPainelManual, alTopo, AlturaCampo);
     FEdtIP = NovoCampo(linhaIP, "edtIP", 160, alEsquerda);
+    FEdtIP->setAccessibleName(Traduzir(QStringLiteral("Endereço IP")));
     FCbbPrefixo = NovaLista(linhaIP, QStringLiteral("cbbPrefixo"), 64, alEsquerda);
+    FCbbPrefixo->setAccessibleName(Traduzir(QStringLiteral("Tamanho da rede")));
     for (int prefixo = PrefixoMinimoEditor; prefixo <= PrefixoMaximoEditor; ++prefixo)
         FCbbPrefixo->addItem(QStringLiteral("/%1").arg(prefixo));
     FCbbPrefixo->setCurrentIndex(PrefixoPadraoEditor - PrefixoMinimoEditor);
     DefinirMargens(FCbbPrefixo, 6, 0, 0, 0);
     NovoTituloSecao(FPainelManual, Traduzir(QStringLiteral("Roteador (gateway)")));
     FEdtGateway = NovoCampo(FPainelManual, "edtGateway", 160, alTopo);
+    FEdtGateway->setAccessibleName(Traduzir(QStringLiteral("Roteador (gateway)")));
     DefinirMargens(FEdtGateway, 0, 0, 320, 0);
 }
 
@@ -188,6 +193,7 @@ void TFPerfilEditor::CriarDns(QWidget* APai)
 {
     NovoTituloSecao(APai, Traduzir(QStringLiteral("Servidor DNS")));
     FCbbDns = NovaLista(APai, QStringLiteral("cbbDns"), 300, alTopo);
+    FCbbDns->setAccessibleName(Traduzir(QStringLiteral("Servidor DNS")));
     FCbbDns->setMaxVisibleItems(14);
     DefinirMargens(FCbbDns, 0, 0, 180, 0);
     FCbbDns->addItem(Traduzir(QStringLiteral("Do roteador (automático)")));
@@ -203,6 +209,7 @@ void TFPerfilEditor::CriarDns(QWidget* APai)
         TUIPainel* painel = NovoPainel(FPainelDnsCustom, alEsquerda, 180);
         NovoRotulo(painel, ATitulo, 12, {}, CorTextoSecundario, alTopo);
         TUIEdit* campo = NovoCampo(painel, ANome, 160, alTopo);
+        campo->setAccessibleName(ATitulo);
         DefinirMargens(campo, 0, 2, 20, 0);
         return campo;
     };

@@ -206,6 +206,7 @@ void TPaginaConfigIP::CriarRodape()
     InserirNaOrdem(FChkPerfil, rodape);
 
     FEdtPerfil = NovoCampo(rodape, "edtPerfil", 170, alEsquerda, Traduzir(QStringLiteral("Nome do perfil")));
+    FEdtPerfil->setAccessibleName(FEdtPerfil->placeholderText());
     DefinirMargens(FEdtPerfil, 8, 0, 0, 0);
 
     FBtnAplicar = NovoBotao(rodape, Traduzir(QStringLiteral("Aplicar")), ubPrimario, [this] { Aplicar(); }, alDireita);
@@ -274,8 +275,10 @@ void TPaginaConfigIP::CriarSecaoEndereco(QWidget* APai)
     NovoRotuloCampo(FCardManual, Traduzir(QStringLiteral("Endereço IP")));
     TUIPainel* linhaIP = NovoPainel(FCardManual, alTopo, 30);
     FEdtIP = NovoCampo(linhaIP, "edtIP", 150, alEsquerda);
+    FEdtIP->setAccessibleName(Traduzir(QStringLiteral("Endereço IP")));
     FCbbPrefixo = NovaLista(linhaIP, QStringLiteral("cbbPrefixo"), 64, alEsquerda);
     FCbbPrefixo->setToolTip(Traduzir(QStringLiteral("Tamanho da rede")));
+    FCbbPrefixo->setAccessibleName(FCbbPrefixo->toolTip());
     for (int prefixo = PrefixoMinimo; prefixo <= PrefixoMaximo; ++prefixo)
         FCbbPrefixo->addItem(QStringLiteral("/%1").arg(prefixo));
     DefinirMargens(FCbbPrefixo, 6, 0, 0, 0);
@@ -291,6 +294,7 @@ void TPaginaConfigIP::CriarSecaoEndereco(QWidget* APai)
     FCelulaMascara = NovoPainel(FLinhaMascara, alEsquerda, 200);
     NovoRotuloCampo(FCelulaMascara, Traduzir(QStringLiteral("Máscara")));
     FEdtMascara = NovoCampo(FCelulaMascara, "edtMascara", 0, alTopo);
+    FEdtMascara->setAccessibleName(Traduzir(QStringLiteral("Máscara")));
     FEdtMascara->setReadOnly(true);
     FEdtMascara->setFocusPolicy(Qt::ClickFocus);
     DefinirMargens(FEdtMascara, 0, 0, 50, 0);
@@ -304,6 +308,7 @@ void TPaginaConfigIP::CriarSecaoEndereco(QWidget* APai)
     NovoRotuloCampo(celulaGateway, Traduzir(QStringLiteral("Roteador (gateway)")));
     TUIPainel* linhaGateway = NovoPainel(celulaGateway, alTopo, 30);
     FEdtGateway = NovoCampo(linhaGateway, "edtGateway", 130, alEsquerda);
+    FEdtGateway->setAccessibleName(Traduzir(QStringLiteral("Roteador (gateway)")));
     TUIBotao* usarAtual = NovoBotao(linhaGateway, Traduzir(QStringLiteral("Usar o atual")), ubLink,
                                     [this] { UsarGatewayAtual(); }, alEsquerda);
     usarAtual->setObjectName(QStringLiteral("btnUsarAtual"));
@@ -331,6 +336,7 @@ void TPaginaConfigIP::CriarSecaoDns(QWidget* APai)
 
     TUIPainel* linhaDns = NovoPainel(card, alTopo, 30);
     FCbbDns = NovaLista(linhaDns, QStringLiteral("cbbDns"), 240, alEsquerda);
+    FCbbDns->setAccessibleName(Traduzir(QStringLiteral("Servidor DNS")));
     FCbbDns->setMaxVisibleItems(14);
     FCbbDns->addItem(Traduzir(QStringLiteral("Do roteador (automático)")));
     for (const TDns& provedor : Contexto().ListaDns.List())
@@ -361,9 +367,11 @@ void TPaginaConfigIP::CriarSecaoDns(QWidget* APai)
     NovoRotuloCampo(celula1, Traduzir(QStringLiteral("Primário")));
     // The examples are addresses: they read the same in every language.
     FEdtDns1 = NovoCampo(celula1, "edtDns1", 0, alTopo, QStringLiteral("ex.: 9.9.9.9"));
+    FEdtDns1->setAccessibleName(Traduzir(QStringLiteral("Primário")));
     TUIPainel* celula2 = NovoPainel(FPainelDnsCustom, alEsquerda, 190);
     NovoRotuloCampo(celula2, Traduzir(QStringLiteral("Secundário (opcional)")));
     FEdtDns2 = NovoCampo(celula2, "edtDns2", 0, alTopo, QStringLiteral("ex.: 149.112.112.112"));
+    FEdtDns2->setAccessibleName(Traduzir(QStringLiteral("Secundário (opcional)")));
 
     FLblDnsStatus = NovoRotulo(card, {}, 12, {}, CorErro, alTopo);
     FLblDnsStatus->setObjectName(QStringLiteral("lblDnsStatus"));

@@ -50,6 +50,7 @@ void TPaginaDns::Construir()
     FCardLista->setObjectName(QStringLiteral("cardLista"));
     FLista = new TUIListaDns(FCardLista);
     FLista->setObjectName(QStringLiteral("listaDns"));
+    FLista->setAccessibleName(Traduzir(QStringLiteral("Servidores DNS")));
     FLista->DefinirCabecalho(Traduzir(QStringLiteral("Servidor")), Traduzir(QStringLiteral("Velocidade nesta rede")),
                              Traduzir(QStringLiteral("Destaque")));
     DefinirAlinhamento(FLista, alTopo);

@@ -271,6 +271,9 @@ TUICard* TPaginaPerfis::NovoCartaoPerfil(const TPerfil& APerfil, int AIndice, bo
                            alEsquerda);
     aplicar->setObjectName(QStringLiteral("btnAplicar"));
     aplicar->setEnabled(!AEmUso);
+    // Every card has its own button: the name says which profile it applies.
+    if (!AEmUso)
+        aplicar->setAccessibleName(Preencher(Traduzir(QStringLiteral("Aplicar %s")), {APerfil.Nome}));
     if (!padrao)
     {
         NovoBotaoIcone(base, GlifoExcluir, Preencher(Traduzir(QStringLiteral("Excluir %s")), {APerfil.Nome}),

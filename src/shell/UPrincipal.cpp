@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
+#include <QShortcut>
 #include <QTimer>
 
 #include "base/uTraducao.h"
@@ -251,6 +252,12 @@ void TFPrincipal::ConstruirNavegacao()
         const TPaginaId pagina = item.Pagina;
         connect(botao, &TUINavItem::OnClick, this, [this, pagina] { MostrarPagina(pagina); });
         FNav[pagina] = botao;
+        // Ctrl+1 to Ctrl+5 open the pages in the sidebar's order.
+        auto* atalho = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + pagina)), this);
+        connect(atalho, &QShortcut::activated, this, [this, pagina] {
+            MostrarPagina(pagina);
+            FNav[pagina]->setFocus(Qt::ShortcutFocusReason);
+        });
     }
     FNavAjuda = new TUINavItem;
     FNavAjuda->setObjectName(QStringLiteral("navAjuda"));
@@ -267,6 +274,8 @@ void TFPrincipal::ConstruirNavegacao()
     // Bottom items dock upwards in creation order: "Sobre" lowest, "Ajuda" above it.
     InserirNaOrdem(FNavSobre, nav);
     InserirNaOrdem(FNavAjuda, nav);
+    // Tab follows the reading order, top to bottom.
+    setTabOrder(FNavAjuda, FNavSobre);
 
     TUIPainel* principal = NovoPainel(this, alCliente, 0, CorFundo);
     principal->setObjectName(QStringLiteral("pnlMain"));
@@ -421,6 +430,7 @@ void TFPrincipal::CarregarAdaptadores(const QString& ANome, bool ANotificar)
 void TFPrincipal::AtualizarBarraContexto()
 {
     FLblPlaca->DefinirTexto(Traduzir(QStringLiteral("Placa de rede")));
+    FCbbPlaca->setAccessibleName(FLblPlaca->Texto());
     if (const TAdaptador* atual = FContexto->Atual())
     {
         if (!atual->Conectado)
@@ -555,6 +565,9 @@ void TFPrincipal::AtualizarTextos()
     FNavSobre->DefinirCaption(Traduzir(QStringLiteral("Sobre")));
     FLblIdioma->DefinirTexto(Traduzir(QStringLiteral("Idioma")));
     FLblTema->DefinirTexto(Traduzir(QStringLiteral("Tema")));
+    // The labels above the lists name them for screen readers.
+    FCbbIdioma->setAccessibleName(FLblIdioma->Texto());
+    FCbbTema->setAccessibleName(FLblTema->Texto());
 
     const QSignalBlocker bloqueio(FCbbTema);
     FCbbTema->clear();

@@ -26,6 +26,7 @@
 #include <QSettings>
 #include <QStyleFactory>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QThreadPool>
 #include <QEventLoop>
@@ -269,6 +270,11 @@ void FotografarTema(TFotografo& AFotografo, const QString& AArquivos, int ATema,
         AFotografo.Janela(janela, QStringLiteral("principal-%1-%2").arg(QLatin1String(nome), ASufixo));
     }
     janela.MostrarPagina(pgInicio);
+    // The keyboard's focus ring on a sidebar entry, reached with the arrow keys.
+    janela.activateWindow();
+    janela.findChild<TUINavItem*>(QStringLiteral("navInicio"))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    AFotografo.Janela(janela, QStringLiteral("foco-navegacao-") + ASufixo);
 
     janela.Bandeja()->MontarMenu();
     AFotografo.Menu(*janela.Bandeja()->Menu(), QStringLiteral("bandeja-") + ASufixo);
@@ -423,6 +429,12 @@ void FotografarConfigIP(TFotografo& AFotografo, const QString& AArquivos, bool A
     };
     const auto campo = [&pagina](const char* ANome) { return pagina.findChild<QLineEdit*>(QLatin1String(ANome)); };
     foto("automatico");
+    // The keyboard's focus ring on an option tile and on a button.
+    janela.activateWindow();
+    pagina.findChild<TUIOpcao*>(QStringLiteral("opcManual"))->setFocus(Qt::TabFocusReason);
+    AFotografo.Salvar(janela.grab(), QStringLiteral("foco-opcao-") + ASufixo);
+    pagina.findChild<TUIBotao*>(QStringLiteral("btnDescartar"))->setFocus(Qt::TabFocusReason);
+    AFotografo.Salvar(janela.grab(), QStringLiteral("foco-botao-") + ASufixo);
 
     pagina.findChild<TUIOpcao*>(QStringLiteral("opcManual"))->DefinirMarcado(true);
     campo("edtIP")->setText(QStringLiteral("192.168.0.50"));
@@ -935,6 +947,13 @@ bool FotografarLocalizador(TFotografo& AFotografo, bool AEscuro, const QString& 
         auto* varrer = janela.findChild<TUIBotao*>(QStringLiteral("botaoVarrer"));
         ok = AguardarAte([&] { return varrer->isEnabled(); }) && ok;
         foto("concluido");
+        // The keyboard on a free cell of the map, a few steps from the proposed one.
+        janela.activateWindow();
+        auto* mapa = janela.findChild<TUIMapaSubrede*>(QStringLiteral("mapaSubrede"));
+        mapa->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(mapa, Qt::Key_Up);
+        QTest::keyClick(mapa, Qt::Key_Left);
+        AFotografo.Salvar(janela.grab(), QStringLiteral("foco-mapa-") + ASufixo);
     }
     if (!ok)
         std::fprintf(stderr, "o localizador não chegou à fase esperada\n");

@@ -16,6 +16,7 @@
 #include "dialogs/USugerirIP.h"
 #include "kit/uUIKit.h"
 #include "uImpressaoQt.h"
+#include "uPercursoAcessivel.h"
 #include "uSondasFalsas.h"
 
 using ::testing::_;
@@ -445,4 +446,123 @@ TEST_F(SugerirIP, FecharDuranteAVarreduraDevolveVazioESemRelatoTardio)
         pool->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(SugerirIP, TeclasPercorremOMapaEEscolhemComoUmClique)
+{
+    Abrir();
+    FRoteiro.Responder(Ip(10), MacA);
+    ASSERT_TRUE(Concluir());
+    ASSERT_EQ(Mapa()->Escolhido(), 200);
+    Mapa()->setFocus(Qt::TabFocusReason);
+    // The keyboard starts on the proposed address.
+    EXPECT_EQ(Mapa()->Atual(), 200);
+
+    QTest::keyClick(Mapa(), Qt::Key_Up);
+    QTest::keyClick(Mapa(), Qt::Key_Left);
+    ASSERT_EQ(Mapa()->Atual(), 183);
+    QTest::keyClick(Mapa(), Qt::Key_Space);
+    EXPECT_EQ(Mapa()->Escolhido(), 183);
+    EXPECT_EQ(Mapa()->Tipo(200), tcLivre);
+    EXPECT_EQ(Sugerido(), Ip(183));
+    EXPECT_EQ(FJanela->IPEscolhido(), Ip(183));
+
+    // A used address, the router and this computer cannot be chosen, by key as by click.
+    for (const int indice : {10, 1, 37})
+    {
+        Mapa()->DefinirAtual(indice);
+        QTest::keyClick(Mapa(), Qt::Key_Return);
+        EXPECT_EQ(Mapa()->Escolhido(), 183) << indice;
+    }
+    Mapa()->DefinirAtual(60);
+    QTest::keyClick(Mapa(), Qt::Key_Enter);
+    EXPECT_EQ(Sugerido(), Ip(60));
+}
+
+TEST_F(SugerirIP, SetasParamNasBordasDoMapa)
+{
+    Abrir();
+    Mapa()->setFocus(Qt::TabFocusReason);
+    struct TCaso
+    {
+        Qt::Key Inicio;
+        Qt::Key Seta;
+        int Esperado;
+    };
+    for (const TCaso& caso : {TCaso{Qt::Key_Home, Qt::Key_Left, 0}, TCaso{Qt::Key_Home, Qt::Key_Up, 0},
+                              TCaso{Qt::Key_End, Qt::Key_Right, 255}, TCaso{Qt::Key_End, Qt::Key_Down, 255}})
+    {
+        QTest::keyClick(Mapa(), caso.Inicio);
+        QTest::keyClick(Mapa(), caso.Seta);
+        EXPECT_EQ(Mapa()->Atual(), caso.Esperado) << caso.Seta;
+    }
+    // The end of a row does not run on into the next one.
+    Mapa()->DefinirAtual(15);
+    QTest::keyClick(Mapa(), Qt::Key_Right);
+    EXPECT_EQ(Mapa()->Atual(), 15);
+    QTest::keyClick(Mapa(), Qt::Key_Down);
+    EXPECT_EQ(Mapa()->Atual(), 31);
+}
+
+TEST_F(SugerirIP, CelulasDoMapaDizemEnderecoEEstado)
+{
+    Abrir();
+    FRoteiro.Responder(Ip(10), MacA);
+    ASSERT_TRUE(EsperarRelatos(1));
+    QAccessibleInterface* mapa = QAccessible::queryAccessibleInterface(Mapa());
+    ASSERT_NE(mapa, nullptr);
+    EXPECT_EQ(mapa->role(), QAccessible::Table);
+    EXPECT_EQ(mapa->text(QAccessible::Name), "Mapa da sub-rede (.0 a .255)");
+    ASSERT_EQ(mapa->childCount(), 256);
+    EXPECT_EQ(mapa->child(20)->text(QAccessible::Name), "192.168.0.20, ainda não verificado");
+    EXPECT_TRUE(mapa->child(20)->state().busy);
+    ASSERT_TRUE(Concluir());
+
+    const struct
+    {
+        int Indice;
+        QString Nome;
+        bool Disponivel;
+    } casos[] = {
+        {0, QStringLiteral("192.168.0.0, fora da faixa"), false},
+        {1, QStringLiteral("192.168.0.1, roteador"), false},
+        {10, QStringLiteral("192.168.0.10, em uso por ") + MacA, false},
+        {37, QStringLiteral("192.168.0.37, este PC"), false},
+        {50, QStringLiteral("192.168.0.50, livre"), true},
+        {200, QStringLiteral("192.168.0.200, selecionado"), true},
+    };
+    for (const auto& caso : casos)
+    {
+        QAccessibleInterface* celula = mapa->child(caso.Indice);
+        ASSERT_NE(celula, nullptr) << caso.Indice;
+        EXPECT_EQ(celula->role(), QAccessible::Cell);
+        EXPECT_EQ(celula->text(QAccessible::Name), caso.Nome);
+        EXPECT_EQ(celula->state().disabled, !caso.Disponivel) << caso.Indice;
+        EXPECT_EQ(celula->state().selected, caso.Indice == 200) << caso.Indice;
+        EXPECT_FALSE(celula->state().busy) << caso.Indice;
+        EXPECT_EQ(mapa->indexOfChild(celula), caso.Indice);
+        EXPECT_EQ(mapa->childAt(celula->rect().center().x(), celula->rect().center().y()), celula);
+    }
+
+    // The screen reader's press is a click.
+    mapa->child(50)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(Sugerido(), Ip(50));
+    mapa->child(10)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(Sugerido(), Ip(50));
+
+    // With the focus on the map, the focused item is the current cell.
+    FJanela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FJanela.get()));
+    Mapa()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Mapa()->hasFocus(); }));
+    EXPECT_EQ(mapa->focusChild(), mapa->child(50));
+    EXPECT_TRUE(mapa->child(50)->state().focused);
+}
+
+TEST_F(SugerirIP, TodoControleTemNomeEPapel)
+{
+    Abrir();
+    FRoteiro.Responder(Ip(10), MacA);
+    ASSERT_TRUE(Concluir());
+    EXPECT_EQ(ProblemasDeAcessibilidade(FJanela.get()), QStringList());
 }

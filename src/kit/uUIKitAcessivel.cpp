@@ -1,0 +1,452 @@
+#include "kit/uUIKitAcessivel.h"
+
+#include <functional>
+#include <map>
+
+#include <QAccessibleWidget>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include "kit/uUIKitAcao.h"
+#include "kit/uUIKitAviso.h"
+#include "kit/uUIKitBotao.h"
+#include "kit/uUIKitCaixa.h"
+#include "kit/uUIKitChip.h"
+#include "kit/uUIKitNavItem.h"
+#include "kit/uUIKitOpcao.h"
+#include "kit/uUIKitRotulo.h"
+
+namespace
+{
+
+/// A caption as it is read: "&" marks the accelerator letter, "&&" stands for "&".
+QString SemAcelerador(const QString& ATexto)
+{
+    QString texto;
+    texto.reserve(ATexto.size());
+    for (qsizetype i = 0; i < ATexto.size(); ++i)
+    {
+        if (ATexto[i] != u'&')
+            texto += ATexto[i];
+        else if (i + 1 < ATexto.size() && ATexto[i + 1] == u'&')
+            texto += ATexto[++i];
+    }
+    return texto;
+}
+
+/// @brief A kit control as assistive technology sees it: a name and a description of its
+/// own unless the page set them on the widget.
+class TAcessivelControle : public QAccessibleWidget
+{
+public:
+    TAcessivelControle(QWidget* AControle, QAccessible::Role APapel)
+        : QAccessibleWidget(AControle, APapel)
+    {
+    }
+
+    QString text(QAccessible::Text ATexto) const override
+    {
+        if (ATexto == QAccessible::Name)
+        {
+            const QString proprio = widget()->accessibleName();
+            return proprio.isEmpty() ? Nome() : proprio;
+        }
+        if (ATexto == QAccessible::Description)
+        {
+            const QString propria = widget()->accessibleDescription();
+            if (!propria.isEmpty())
+                return propria;
+            const QString descricao = Descricao();
+            if (!descricao.isEmpty())
+                return descricao;
+        }
+        return QAccessibleWidget::text(ATexto);
+    }
+
+protected:
+    virtual QString Nome() const = 0;
+    virtual QString Descricao() const { return {}; }
+};
+
+/// @brief A control that acts when pressed: the press action first, then the focus one.
+class TAcessivelAcionavel : public TAcessivelControle
+{
+public:
+    using TAcessivelControle::TAcessivelControle;
+
+    QStringList actionNames() const override
+    {
+        QStringList acoes{NomeDaAcao()};
+        acoes += QAccessibleWidget::actionNames();
+        return acoes;
+    }
+
+    void doAction(const QString& AAcao) override
+    {
+        if (AAcao == NomeDaAcao() && widget()->isEnabled())
+            Acionar();
+        else
+            QAccessibleWidget::doAction(AAcao);
+    }
+
+protected:
+    virtual QString NomeDaAcao() const { return pressAction(); }
+    virtual void Acionar() = 0;
+};
+
+/// @brief A push button; an icon-only one is named by its hint.
+class TAcessivelBotao : public TAcessivelAcionavel
+{
+public:
+    explicit TAcessivelBotao(TUIBotao* ABotao)
+        : TAcessivelAcionavel(ABotao, QAccessible::Button)
+    {
+    }
+
+protected:
+    TUIBotao* Botao() const { return static_cast<TUIBotao*>(widget()); }
+    QString Nome() const override
+    {
+        const QString caption = SemAcelerador(Botao()->Caption());
+        return caption.isEmpty() ? Botao()->toolTip() : caption;
+    }
+    void Acionar() override { Botao()->Clicar(); }
+};
+
+/// @brief An entry of the sidebar: a page tab, selected while its page is shown.
+class TAcessivelNavItem : public TAcessivelAcionavel
+{
+public:
+    explicit TAcessivelNavItem(TUINavItem* AItem)
+        : TAcessivelAcionavel(AItem, QAccessible::PageTab)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State estado = QAccessibleWidget::state();
+        estado.selectable = true;
+        estado.selected = Item()->Selecionado();
+        return estado;
+    }
+
+protected:
+    TUINavItem* Item() const { return static_cast<TUINavItem*>(widget()); }
+    QString Nome() const override
+    {
+        const QString caption = SemAcelerador(Item()->Caption());
+        return caption.isEmpty() ? Item()->toolTip() : caption;
+    }
+    void Acionar() override { emit Item()->OnClick(); }
+};
+
+/// @brief An action row: its title names it, its detail line describes it.
+class TAcessivelAcao : public TAcessivelAcionavel
+{
+public:
+    explicit TAcessivelAcao(TUIAcao* AAcao)
+        : TAcessivelAcionavel(AAcao, QAccessible::Button)
+    {
+    }
+
+protected:
+    TUIAcao* Acao() const { return static_cast<TUIAcao*>(widget()); }
+    QString Nome() const override { return Acao()->Titulo(); }
+    QString Descricao() const override { return Acao()->Detalhe(); }
+    void Acionar() override { emit Acao()->OnClick(); }
+};
+
+/// @brief An option card: a radio button with its detail line as description.
+class TAcessivelOpcao : public TAcessivelAcionavel
+{
+public:
+    explicit TAcessivelOpcao(TUIOpcao* AOpcao)
+        : TAcessivelAcionavel(AOpcao, QAccessible::RadioButton)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State estado = QAccessibleWidget::state();
+        estado.checkable = true;
+        estado.checked = Opcao()->Marcado();
+        return estado;
+    }
+
+protected:
+    TUIOpcao* Opcao() const { return static_cast<TUIOpcao*>(widget()); }
+    QString Nome() const override { return Opcao()->Titulo(); }
+    QString Descricao() const override { return Opcao()->Detalhe(); }
+    QString NomeDaAcao() const override { return toggleAction(); }
+    void Acionar() override { Opcao()->DefinirMarcado(true); }
+};
+
+/// @brief A check box.
+class TAcessivelCaixa : public TAcessivelAcionavel
+{
+public:
+    explicit TAcessivelCaixa(TUICaixa* ACaixa)
+        : TAcessivelAcionavel(ACaixa, QAccessible::CheckBox)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State estado = QAccessibleWidget::state();
+        estado.checkable = true;
+        estado.checked = Caixa()->Checked();
+        return estado;
+    }
+
+protected:
+    TUICaixa* Caixa() const { return static_cast<TUICaixa*>(widget()); }
+    QString Nome() const override { return SemAcelerador(Caixa()->Caption()); }
+    QString NomeDaAcao() const override { return toggleAction(); }
+    void Acionar() override { Caixa()->Alternar(); }
+};
+
+/// @brief A text that is read as it stands: a label or a state chip.
+class TAcessivelTexto : public TAcessivelControle
+{
+public:
+    TAcessivelTexto(QWidget* AControle, std::function<QString()> ATexto)
+        : TAcessivelControle(AControle, QAccessible::StaticText)
+        , FTexto(std::move(ATexto))
+    {
+    }
+
+protected:
+    QString Nome() const override { return FTexto(); }
+
+private:
+    std::function<QString()> FTexto;
+};
+
+/// @brief A notice: its title names it and its text describes it; with no title the text
+/// names it.
+class TAcessivelAviso : public TAcessivelControle
+{
+public:
+    explicit TAcessivelAviso(TUIAviso* AAviso)
+        : TAcessivelControle(AAviso, QAccessible::Notification)
+    {
+    }
+
+protected:
+    TUIAviso* Aviso() const { return static_cast<TUIAviso*>(widget()); }
+    QString Nome() const override
+    {
+        const QString titulo = Aviso()->RotuloTitulo()->Texto();
+        return titulo.isEmpty() ? Aviso()->RotuloTexto()->Texto() : titulo;
+    }
+    QString Descricao() const override
+    {
+        return Aviso()->RotuloTitulo()->Texto().isEmpty() ? QString() : Aviso()->RotuloTexto()->Texto();
+    }
+};
+
+/// @brief One item of a control made of items; it lives while its control does.
+class TAcessivelItem : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    TAcessivelItem(QWidget* AControle, TUIItensAcessiveis* AItens, int AIndice)
+        : FControle(AControle)
+        , FItens(AItens)
+        , FIndice(AIndice)
+    {
+    }
+
+    bool isValid() const override { return FControle && FIndice < FItens->QuantidadeItens(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return FControle ? FControle->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(FControle); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return FItens->PapelItem(); }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QString text(QAccessible::Text ATexto) const override
+    {
+        if (ATexto == QAccessible::Name && isValid())
+            return FItens->NomeItem(FIndice);
+        return {};
+    }
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect caixa = FItens->RetanguloItem(FIndice);
+        return {FControle->mapToGlobal(caixa.topLeft()), caixa.size()};
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State estado;
+        if (!isValid())
+        {
+            estado.invalid = true;
+            return estado;
+        }
+        estado.focusable = true;
+        estado.focused = FControle->hasFocus() && FItens->ItemAtual() == FIndice;
+        estado.disabled = !FControle->isEnabled() || !FItens->ItemDisponivel(FIndice);
+        estado.busy = FItens->ItemOcupado(FIndice);
+        if (FItens->PapelItem() == QAccessible::RadioButton)
+        {
+            estado.checkable = true;
+            estado.checked = FItens->ItemMarcado(FIndice);
+        }
+        else
+        {
+            estado.selectable = true;
+            estado.selected = FItens->ItemMarcado(FIndice);
+        }
+        return estado;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType ATipo) override
+    {
+        return ATipo == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    void doAction(const QString& AAcao) override
+    {
+        if (AAcao == pressAction() && isValid() && FControle->isEnabled())
+            FItens->AcionarItem(FIndice);
+    }
+
+private:
+    QPointer<QWidget> FControle;
+    TUIItensAcessiveis* FItens;
+    int FIndice;
+};
+
+/// @brief A control made of items: its items are its accessible children, created when
+/// first asked for and dropped with the control.
+class TAcessivelConjunto : public QAccessibleWidget
+{
+public:
+    TAcessivelConjunto(QWidget* AControle, TUIItensAcessiveis* AItens)
+        : QAccessibleWidget(AControle, AItens->PapelConjunto())
+        , FItens(AItens)
+    {
+    }
+
+    ~TAcessivelConjunto() override
+    {
+        for (const auto& [indice, id] : FFilhos)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return FItens->QuantidadeItens(); }
+
+    QAccessibleInterface* child(int AIndice) const override
+    {
+        if (AIndice < 0 || AIndice >= childCount())
+            return nullptr;
+        const auto achado = FFilhos.find(AIndice);
+        if (achado != FFilhos.end())
+            return QAccessible::accessibleInterface(achado->second);
+        auto* item = new TAcessivelItem(widget(), FItens, AIndice);
+        FFilhos[AIndice] = QAccessible::registerAccessibleInterface(item);
+        return item;
+    }
+
+    int indexOfChild(const QAccessibleInterface* AFilho) const override
+    {
+        for (const auto& [indice, id] : FFilhos)
+            if (QAccessible::accessibleInterface(id) == AFilho)
+                return indice;
+        return -1;
+    }
+
+    QAccessibleInterface* childAt(int AX, int AY) const override
+    {
+        const QPoint ponto = widget()->mapFromGlobal(QPoint(AX, AY));
+        for (int i = 0; i < childCount(); ++i)
+            if (FItens->RetanguloItem(i).contains(ponto))
+                return child(i);
+        return nullptr;
+    }
+
+    QAccessibleInterface* focusChild() const override
+    {
+        const int atual = FItens->ItemAtual();
+        return widget()->hasFocus() && atual >= 0 ? child(atual) : nullptr;
+    }
+
+private:
+    TUIItensAcessiveis* FItens;
+    mutable std::map<int, QAccessible::Id> FFilhos;
+};
+
+QAccessibleInterface* FabricaDoKit(const QString& AClasse, QObject* AObjeto)
+{
+    Q_UNUSED(AClasse);
+    if (auto* botao = qobject_cast<TUIBotao*>(AObjeto))
+        return new TAcessivelBotao(botao);
+    if (auto* item = qobject_cast<TUINavItem*>(AObjeto))
+        return new TAcessivelNavItem(item);
+    if (auto* acao = qobject_cast<TUIAcao*>(AObjeto))
+        return new TAcessivelAcao(acao);
+    if (auto* opcao = qobject_cast<TUIOpcao*>(AObjeto))
+        return new TAcessivelOpcao(opcao);
+    if (auto* caixa = qobject_cast<TUICaixa*>(AObjeto))
+        return new TAcessivelCaixa(caixa);
+    if (auto* aviso = qobject_cast<TUIAviso*>(AObjeto))
+        return new TAcessivelAviso(aviso);
+    if (auto* rotulo = qobject_cast<TUIRotulo*>(AObjeto))
+        return new TAcessivelTexto(rotulo, [rotulo] { return rotulo->Texto(); });
+    if (auto* chip = qobject_cast<TUIChip*>(AObjeto))
+        return new TAcessivelTexto(chip, [chip] { return chip->Caption(); });
+    auto* controle = qobject_cast<QWidget*>(AObjeto);
+    if (auto* itens = dynamic_cast<TUIItensAcessiveis*>(AObjeto); controle && itens)
+        return new TAcessivelConjunto(controle, itens);
+    return nullptr;
+}
+
+} // namespace
+
+void InstalarAcessibilidade()
+{
+    static const bool instalada = [] {
+        QAccessible::installFactory(FabricaDoKit);
+        return true;
+    }();
+    Q_UNUSED(instalada);
+}
+
+void AnunciarItemAtual(QWidget* AControle, int AIndice)
+{
+    if (!QAccessible::isActive() || AIndice < 0 || !AControle->hasFocus())
+        return;
+    QAccessibleEvent evento(AControle, QAccessible::Focus);
+    evento.setChild(AIndice);
+    QAccessible::updateAccessibility(&evento);
+}
+
+void AnunciarEstado(QWidget* AControle)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State mudou;
+    mudou.checked = true;
+    mudou.selected = true;
+    QAccessibleStateChangeEvent evento(AControle, mudou);
+    QAccessible::updateAccessibility(&evento);
+}
+
+void AnunciarMudanca(QWidget* AControle)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent evento(AControle, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&evento);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <map>
+#include <utility>
+
+#include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStringList>
+#include <QWidget>
+
+#include "dialogs/USugerirIP.h"
+#include "kit/uUIKit.h"
+
+/// The role a screen reader must hear for an interactive widget of the program's kinds;
+/// NoRole for a kind the walk does not know.
+inline QAccessible::Role PapelEsperado(const QWidget* AControle)
+{
+    if (qobject_cast<const TUIBotao*>(AControle) || qobject_cast<const TUIAcao*>(AControle))
+        return QAccessible::Button;
+    if (qobject_cast<const TUINavItem*>(AControle))
+        return QAccessible::PageTab;
+    if (qobject_cast<const TUIOpcao*>(AControle))
+        return QAccessible::RadioButton;
+    if (qobject_cast<const TUICaixa*>(AControle))
+        return QAccessible::CheckBox;
+    if (qobject_cast<const TUIAbas*>(AControle))
+        return QAccessible::PageTabList;
+    if (qobject_cast<const TUIListaDns*>(AControle) || qobject_cast<const TUISeletorIcone*>(AControle))
+        return QAccessible::List;
+    if (qobject_cast<const TUIMapaSubrede*>(AControle))
+        return QAccessible::Table;
+    if (qobject_cast<const QLineEdit*>(AControle))
+        return QAccessible::EditableText;
+    if (qobject_cast<const QComboBox*>(AControle))
+        return QAccessible::ComboBox;
+    return QAccessible::NoRole;
+}
+
+/// Whether the keyboard can reach AControle: shown, and on the Tab chain. Scrolling frames
+/// are left out: they hold controls, they are not one.
+inline bool Interativo(const QWidget* AControle)
+{
+    return AControle->isVisible() && (AControle->focusPolicy() & Qt::TabFocus) &&
+           !qobject_cast<const QAbstractScrollArea*>(AControle) && !AControle->isWindow();
+}
+
+/// Walks the widgets of AJanela as a screen reader would meet them: every interactive one
+/// must have a name and its kind's role, and no two of the same role may share a name. One
+/// line per problem; empty when there is none.
+inline QStringList ProblemasDeAcessibilidade(QWidget* AJanela)
+{
+    QStringList problemas;
+    std::map<std::pair<int, QString>, QString> vistos;
+    for (QWidget* controle : AJanela->findChildren<QWidget*>())
+    {
+        if (!Interativo(controle) || controle->window() != AJanela)
+            continue;
+        const QString quem = QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(controle->metaObject()->className()),
+                                                             controle->objectName());
+        QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(controle);
+        if (!interface)
+        {
+            problemas << quem + QStringLiteral(": sem interface");
+            continue;
+        }
+        const QString nome = interface->text(QAccessible::Name);
+        const QAccessible::Role esperado = PapelEsperado(controle);
+        if (nome.trimmed().isEmpty())
+            problemas << quem + QStringLiteral(": sem nome");
+        if (esperado == QAccessible::NoRole)
+            problemas << quem + QStringLiteral(": tipo desconhecido");
+        else if (interface->role() != esperado)
+            problemas << quem + QStringLiteral(": papel %1, esperado %2").arg(interface->role()).arg(esperado);
+        if (nome.isEmpty())
+            continue;
+        const auto [item, novo] = vistos.emplace(std::pair(static_cast<int>(interface->role()), nome), quem);
+        if (!novo)
+            problemas << quem + QStringLiteral(": mesmo nome \"%1\" que %2").arg(nome, item->second);
+    }
+    return problemas;
+}
