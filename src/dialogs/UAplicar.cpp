@@ -404,6 +404,7 @@ void TFAplicar::Aplicar()
 
 void TFAplicar::AoAplicar(const TResultadoAplicar& AResultado)
 {
+    FConfirmacao = AResultado.Confirmacao;
     if (!AResultado.Sucesso)
     {
         MostrarFalha(AResultado);
@@ -514,6 +515,8 @@ void TFAplicar::MostrarConclusao()
                                                            !FItemDns || FItemDns->Estado == ueOk);
     DefinirTitulos(conclusao.Titulo, conclusao.Subtitulo);
     FPassos->DefinirProblema(conclusao.Problema);
+    if (FConfirmacao)
+        std::exchange(FConfirmacao, nullptr)->Confirmar();
     FBtnTerciario->setVisible(conclusao.OferecerDesfazer);
     FBtnSecundario->setVisible(conclusao.OferecerTrocaDns2);
 
