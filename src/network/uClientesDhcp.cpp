@@ -101,6 +101,16 @@ QStringList LerArgv(const QString& APasta)
     return conteudo.isEmpty() ? QStringList() : argv;
 }
 
+// A client in another network namespace (a container, another lab) configures another
+// interface that merely has the same name.
+bool MesmaRede(const QString& APasta)
+{
+    struct stat dele{};
+    struct stat nossa{};
+    return ::stat(QFile::encodeName(APasta + QStringLiteral("/ns/net")).constData(), &dele) == 0
+           && ::stat("/proc/self/ns/net", &nossa) == 0 && dele.st_ino == nossa.st_ino && dele.st_dev == nossa.st_dev;
+}
+
 bool DeRoot(const QString& APasta)
 {
     struct stat info{};
@@ -166,7 +176,8 @@ QList<TClienteDhcp> ClientesDhcpDaInterface(const QString& AInterface, const QSt
         const qint64 pid = nome.toLongLong(&numero);
         const QString pasta = ARaizProc + QLatin1Char('/') + nome;
         TClienteDhcp cliente;
-        if (!numero || pid <= 0 || !DeRoot(pasta) || !ClienteDaInterface(LerArgv(pasta), AInterface, &cliente.Programa))
+        if (!numero || pid <= 0 || !DeRoot(pasta) || !MesmaRede(pasta)
+            || !ClienteDaInterface(LerArgv(pasta), AInterface, &cliente.Programa))
             continue;
         cliente.Pid = pid;
         clientes << cliente;
@@ -187,7 +198,7 @@ int PararClientesDhcp(const QString& AInterface, int ALimiteMs, QString& ASaida)
         // Checked again now that the descriptor pins this very process.
         const QStringList argv = LerArgv(pasta);
         int erro = 0;
-        if (!DeRoot(pasta) || !ClienteDaInterface(argv, AInterface))
+        if (!DeRoot(pasta) || !MesmaRede(pasta) || !ClienteDaInterface(argv, AInterface))
         {
             ::close(pidfd);
             continue;

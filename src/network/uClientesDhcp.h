@@ -21,9 +21,9 @@ struct TClienteDhcp
 /// A dhcpcd without any interface manages them all, and counts for each.
 bool ClienteDaInterface(const QStringList& AArgv, const QString& AInterface, QString* APrograma = nullptr);
 
-/// The DHCP clients owned by root that manage AInterface, read from the process folder
-/// ARaizProc (/proc). Processes of other users are never taken: anyone can name a
-/// process dhclient.
+/// The DHCP clients owned by root that manage AInterface in this process's network
+/// namespace, read from the process folder ARaizProc (/proc). Processes of other users are
+/// never taken (anyone can name a process dhclient), nor those of other namespaces.
 QList<TClienteDhcp> ClientesDhcpDaInterface(const QString& AInterface, const QString& ARaizProc = QStringLiteral("/proc"));
 
 /// Stops every client ClientesDhcpDaInterface finds for AInterface: each is checked again

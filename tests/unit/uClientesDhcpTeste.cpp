@@ -60,9 +60,12 @@ TEST(ClienteDaInterface, ReconheceCadaClienteEAInterfaceQueEleNomeia)
 
 namespace
 {
-void CriarProcesso(const QDir& ARaiz, const QString& APid, const QByteArray& ACmdline)
+/// A process of the fake folder, in this network namespace or, with ARedeDe, in that of
+/// the real process ARedeDe.
+void CriarProcesso(const QDir& ARaiz, const QString& APid, const QByteArray& ACmdline, const QString& ARedeDe = "self")
 {
-    ASSERT_TRUE(ARaiz.mkpath(APid));
+    ASSERT_TRUE(ARaiz.mkpath(APid + QStringLiteral("/ns")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/%1/ns/net").arg(ARedeDe), ARaiz.filePath(APid + QStringLiteral("/ns/net"))));
     QFile arquivo(ARaiz.filePath(APid + QStringLiteral("/cmdline")));
     ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
     arquivo.write(ACmdline);
@@ -82,6 +85,9 @@ TEST(ClientesDhcpDaInterface, SoProcessosDeRootQueGerenciamAInterface)
     CriarProcesso(raiz, "105", "dhcpcd: eth0 [ip4]");
     CriarProcesso(raiz, "abc", QByteArray("dhclient\0eth0\0", 14));
     CriarProcesso(raiz, "106", QByteArray("bash\0eth0\0", 10));
+    // The same name in another network namespace is another interface (the test runs in a
+    // namespace of its own; process 1 is outside it).
+    CriarProcesso(raiz, "107", QByteArray("dhclient\0eth0\0", 14), "1");
     // Another user's "dhclient" is anyone's program under that name.
     ASSERT_EQ(::chown(QFile::encodeName(raiz.filePath("104")).constData(), 65534, 65534), 0);
 

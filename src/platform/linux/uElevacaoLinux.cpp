@@ -179,6 +179,21 @@ private:
     QProcess* FProcesso;
 };
 
+// systemd-networkd keeps a state file for each link it configures; "unmanaged" ones it leaves alone.
+QString OutroGerente(unsigned AIfIndex)
+{
+    QFile estado(QStringLiteral("/run/systemd/netif/links/%1").arg(AIfIndex));
+    if (!estado.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& linha : estado.read(64 * 1024).split('\n'))
+        if (linha.startsWith("ADMIN_STATE="))
+        {
+            const QByteArray valor = linha.mid(12).trimmed();
+            return valor == "unmanaged" || valor == "linger" ? QString() : QStringLiteral("systemd-networkd");
+        }
+    return {};
+}
+
 bool ArquivoComum(const char* ACaminho)
 {
     struct stat info{};
