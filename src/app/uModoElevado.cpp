@@ -97,6 +97,7 @@ int RodarLinhas(const std::vector<TLinhaAprovada>& ALinhas, qint64 APrazo, const
 // the lines the program sent along.
 struct TRetornoPreparado
 {
+    std::shared_ptr<IPontoDeRetorno> Sistema;
     QString Ponto;
     std::vector<TLinhaAprovada> Linhas;
 
@@ -107,7 +108,7 @@ struct TRetornoPreparado
 int Restaurar(const TRetornoPreparado& ARetorno, const TAmbienteRoteiro& AAmbiente)
 {
     if (!ARetorno.Ponto.isEmpty())
-        return AAmbiente.Retorno->Restaurar(ARetorno.Ponto) ? CodigoRetornado : CodigoFalha;
+        return ARetorno.Sistema->Restaurar(ARetorno.Ponto) ? CodigoRetornado : CodigoFalha;
     QStringList falhas;
     // The return has a deadline of its own: the change's may be spent.
     const qint64 prazo = AAmbiente.AgoraMs() + PrazoDoRoteiroMs;
@@ -120,7 +121,7 @@ int AguardarConfirmacao(QIODevice& AEntrada, const TRetornoPreparado& ARetorno, 
     if (!AAmbiente.AguardarEntrada(AEntrada, EsperaConfirmacaoMs) || !LerConfirmacao(AEntrada))
         return Restaurar(ARetorno, AAmbiente);
     if (!ARetorno.Ponto.isEmpty())
-        AAmbiente.Retorno->Descartar(ARetorno.Ponto);
+        ARetorno.Sistema->Descartar(ARetorno.Ponto);
     return CodigoSucesso;
 }
 } // namespace
@@ -246,9 +247,10 @@ int ExecutarRoteiro(QIODevice& AEntrada, QIODevice& ASaida, const QString& ASelo
         if (!motivo.isEmpty())
             return Responder(ASaida, QLatin1String(ResultadoRecusado), {motivo}, CodigoRoteiroRecusado);
         // The system's own snapshot restores exactly what it had, and even without this copy.
-        if (AAmbiente.Retorno)
+        retorno.Sistema = AAmbiente.Retorno ? AAmbiente.Retorno() : nullptr;
+        if (retorno.Sistema)
         {
-            retorno.Ponto = AAmbiente.Retorno->Criar(roteiro.Retorno->Interface, RetornoAutomaticoS);
+            retorno.Ponto = retorno.Sistema->Criar(roteiro.Retorno->Interface, RetornoAutomaticoS);
             if (!retorno.Ponto.isEmpty())
                 retorno.Linhas.clear();
         }
@@ -259,7 +261,7 @@ int ExecutarRoteiro(QIODevice& AEntrada, QIODevice& ASaida, const QString& ASelo
     if (codigo != CodigoSucesso || !retorno.Possivel())
     {
         if (!retorno.Ponto.isEmpty())
-            AAmbiente.Retorno->Descartar(retorno.Ponto);
+            retorno.Sistema->Descartar(retorno.Ponto);
         const char* estado = codigo == CodigoSucesso ? ResultadoOK : codigo == CodigoFalha ? ResultadoErro : ResultadoPrazo;
         return Responder(ASaida, QLatin1String(estado), falhas, codigo);
     }

@@ -67,8 +67,8 @@ struct TAmbienteRoteiro
     std::function<qint64()> AgoraMs = RelogioMonotonicoMs;
     /// Whether a line, or the end, can be read from AEntrada within ALimiteMs.
     std::function<bool(QIODevice& AEntrada, int ALimiteMs)> AguardarEntrada = EntradaPronta;
-    /// The system's snapshots; none where it keeps none.
-    std::shared_ptr<IPontoDeRetorno> Retorno = PontoInstalado();
+    /// The system's snapshots, asked when a change needs them; none where it keeps none.
+    std::function<std::shared_ptr<IPontoDeRetorno>()> Retorno = PontoInstalado;
 
     static bool InterfaceListada(const QString& AInterface);
     static qint64 RelogioMonotonicoMs();

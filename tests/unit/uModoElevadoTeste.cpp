@@ -99,7 +99,7 @@ protected:
             FEsperas << ALimiteMs;
             return FEntradaChega;
         };
-        ambiente.Retorno = FPonto;
+        ambiente.Retorno = [this] { return FPonto; };
         return ambiente;
     }
 
