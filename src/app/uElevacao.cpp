@@ -1,5 +1,6 @@
 #include "app/uElevacao.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -14,6 +15,27 @@ namespace
 QString TextoDoErro(int AErro)
 {
     return QString::fromLocal8Bit(std::strerror(AErro));
+}
+
+// How a separate copy puts the adapter's present configuration back: NetworkManager's
+// snapshot, else the lines of that configuration. None when the program is root itself
+// (nothing would outlive it) or when nothing could be put back.
+std::optional<TRetornoRoteiro> RetornoPara(const TSistemaRede& ASistema, const QString& ANome, bool AApenasDns)
+{
+    const std::optional<TAdaptador> atual = BuscarAdaptador(ANome);
+    if (IsProcessElevated() || !atual)
+        return std::nullopt;
+    TRetornoRoteiro retorno{ASistema.Interface, {}};
+    if (ASistema.ConexaoNM.isEmpty())
+        retorno.Linhas = MontarComandos(ASistema, atual->Config(), AApenasDns);
+    // A present configuration the allow-list cannot express (a /31, say) would have the
+    // copy refuse the change itself: that change then goes without a way back.
+    const bool expressavel = std::all_of(retorno.Linhas.cbegin(), retorno.Linhas.cend(), [](const QString& ALinha) {
+        return ComandoPermitido(ALinha.startsWith(QLatin1Char('?')) ? ALinha.mid(1) : ALinha);
+    });
+    if (ASistema.ConexaoNM.isEmpty() && (retorno.Linhas.isEmpty() || !expressavel))
+        return std::nullopt;
+    return retorno;
 }
 } // namespace
 
@@ -56,6 +78,7 @@ TExecucaoElevada RunElevated(const QStringList& AArgumentos, const QByteArray& A
     }
     execucao.Codigo = lancamento.Codigo;
     execucao.Saida = lancamento.Saida;
+    execucao.Confirmacao = lancamento.Confirmacao;
     execucao.Cancelado = lancamento.Codigo == CodigoPkexecDispensado || lancamento.Codigo == CodigoPkexecNegado;
     // "Not authorised" also covers pkexec's own failures (no authentication agent):
     // its words are kept for whoever wants to show them.
@@ -89,7 +112,7 @@ void AplicarConfiguracao(const QString& ANome, const TConfigIP& ANova, TResultad
             return;
         }
 
-    const QByteArray roteiro = MensagemDoRoteiro(comandos);
+    const QByteArray roteiro = MensagemDoRoteiro(comandos, RetornoPara(*sistema, ANome, AApenasDns));
     const TExecucaoElevada execucao = RunElevated({SeloDoRoteiro(roteiro)}, roteiro);
     if (execucao.Cancelado || !execucao.Erro.isEmpty())
     {
@@ -107,4 +130,6 @@ void AplicarConfiguracao(const QString& ANome, const TConfigIP& ANova, TResultad
         AResultado.Codigo = resultado.Completo ? CodigoFalha : CodigoResultadoPerdido;
     if (resultado.Completo)
         AResultado.Mensagem = resultado.Textos.join(QLatin1Char('\n')).trimmed();
+    if (AResultado.Sucesso)
+        AResultado.Confirmacao = execucao.Confirmacao;
 }

@@ -27,6 +27,8 @@ struct TResultadoAplicar
     QString Mensagem;
     /// The elevated copy's exit code; CodigoFalha when it never ran.
     int Codigo = CodigoFalha;
+    /// The copy that waits to keep the change: confirm once the user has seen the outcome.
+    std::shared_ptr<IConfirmacaoPendente> Confirmacao = nullptr;
 };
 
 /// The function the elevated copy runs: it takes the arguments after the program name, the
@@ -45,6 +47,8 @@ struct TLancamento
     QString Erro;
     /// What the copy wrote to its standard output, at most TamanhoMaximoRoteiro bytes.
     QByteArray Saida;
+    /// Set when the copy, its OK result written, still runs: it waits for the confirmation.
+    std::shared_ptr<IConfirmacaoPendente> Confirmacao = nullptr;
 };
 
 /// @brief Runs this program with administrator rights; the platform layer implements it.
@@ -54,8 +58,9 @@ public:
     virtual ~IElevacao() = default;
     virtual bool ProcessoElevado() = 0;
     /// Starts this program's own executable as root with AArgumentos (no shell), writes
-    /// AEntrada to its standard input and closes it, and waits for it without limit: the
-    /// user may take long at the prompt.
+    /// AEntrada to its standard input, and waits without limit (the user may take long at
+    /// the prompt) until the copy has ended, or has written a whole OK result and still
+    /// runs: its input then stays open in TLancamento::Confirmacao.
     virtual TLancamento Lancar(const QStringList& AArgumentos, const QByteArray& AEntrada) = 0;
 };
 
@@ -80,6 +85,7 @@ struct TExecucaoElevada
     QString Erro;
     /// What the handler wrote for the program.
     QByteArray Saida;
+    std::shared_ptr<IConfirmacaoPendente> Confirmacao = nullptr;
 };
 
 /// Runs OnElevateProc with AArgumentos as root, AEntrada as what it reads: in this process
@@ -88,5 +94,7 @@ struct TExecucaoElevada
 TExecucaoElevada RunElevated(const QStringList& AArgumentos, const QByteArray& AEntrada = {});
 
 /// Applies ANova to the adapter named ANome (only its DNS servers with AApenasDns) and
-/// blocks until the elevated copy has ended: never call it on the user-interface thread.
+/// blocks until the elevated copy has ended or waits for the confirmation: never call it on
+/// the user-interface thread. A separate copy is told how to put the adapter's present
+/// configuration back, which it does unless AResultado.Confirmacao is confirmed in time.
 void AplicarConfiguracao(const QString& ANome, const TConfigIP& ANova, TResultadoAplicar& AResultado, bool AApenasDns);

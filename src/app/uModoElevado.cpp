@@ -1,12 +1,14 @@
 #include "app/uModoElevado.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include "base/uServico.h"
 #include "network/uRede.h"
 
 namespace
@@ -61,6 +64,65 @@ QString Recusar(const QStringList& ALinhas, const TAmbienteRoteiro& AAmbiente, s
         AAprovadas.push_back(aprovada);
     }
     return {};
+}
+
+// Runs approved lines in order within the deadline; AFalhas gets the failed lines' output.
+// Returns CodigoSucesso, CodigoFalha or CodigoPrazoEsgotado.
+int RodarLinhas(const std::vector<TLinhaAprovada>& ALinhas, qint64 APrazo, const TAmbienteRoteiro& AAmbiente,
+                QStringList& AFalhas)
+{
+    int codigo = CodigoSucesso;
+    for (const TLinhaAprovada& linha : ALinhas)
+    {
+        const qint64 resta = APrazo - AAmbiente.AgoraMs();
+        if (resta <= 0)
+        {
+            AFalhas << QStringLiteral("tempo limite de %1 s esgotado em: %2")
+                           .arg(PrazoDoRoteiroMs / 1000)
+                           .arg(linha.Palavras.join(QLatin1Char(' ')));
+            return CodigoPrazoEsgotado;
+        }
+        QString saida;
+        const int limite = static_cast<int>(std::min<qint64>(resta, LimiteComandoMs));
+        if (AAmbiente.Executar(linha.Palavras, limite, saida) != 0 && !linha.Opcional)
+        {
+            codigo = CodigoFalha;
+            AFalhas << saida;
+        }
+    }
+    return codigo;
+}
+
+// How the copy can put the previous configuration back: a snapshot of the system's, or
+// the lines the program sent along.
+struct TRetornoPreparado
+{
+    std::shared_ptr<IPontoDeRetorno> Sistema;
+    QString Ponto;
+    std::vector<TLinhaAprovada> Linhas;
+
+    bool Possivel() const { return !Ponto.isEmpty() || !Linhas.empty(); }
+};
+
+// Puts the previous configuration back: CodigoRetornado, or CodigoFalha when that failed.
+int Restaurar(const TRetornoPreparado& ARetorno, const TAmbienteRoteiro& AAmbiente)
+{
+    if (!ARetorno.Ponto.isEmpty())
+        return ARetorno.Sistema->Restaurar(ARetorno.Ponto) ? CodigoRetornado : CodigoFalha;
+    QStringList falhas;
+    // The return has a deadline of its own: the change's may be spent.
+    const qint64 prazo = AAmbiente.AgoraMs() + PrazoDoRoteiroMs;
+    return RodarLinhas(ARetorno.Linhas, prazo, AAmbiente, falhas) == CodigoSucesso ? CodigoRetornado : CodigoFalha;
+}
+
+// Waits for the program's word; without it, restores. Returns the copy's exit code.
+int AguardarConfirmacao(QIODevice& AEntrada, const TRetornoPreparado& ARetorno, const TAmbienteRoteiro& AAmbiente)
+{
+    if (!AAmbiente.AguardarEntrada(AEntrada, EsperaConfirmacaoMs) || !LerConfirmacao(AEntrada))
+        return Restaurar(ARetorno, AAmbiente);
+    if (!ARetorno.Ponto.isEmpty())
+        ARetorno.Sistema->Descartar(ARetorno.Ponto);
+    return CodigoSucesso;
 }
 } // namespace
 
@@ -147,6 +209,24 @@ qint64 TAmbienteRoteiro::RelogioMonotonicoMs()
         .count();
 }
 
+bool TAmbienteRoteiro::EntradaPronta(QIODevice& AEntrada, int ALimiteMs)
+{
+    const auto* arquivo = qobject_cast<QFileDevice*>(&AEntrada);
+    if (!arquivo || arquivo->handle() < 0)
+        return true;
+    pollfd espera{arquivo->handle(), POLLIN, 0};
+    int pronto = 0;
+    do
+        pronto = ::poll(&espera, 1, ALimiteMs);
+    while (pronto < 0 && errno == EINTR);
+    return pronto > 0;
+}
+
+std::shared_ptr<IPontoDeRetorno> TAmbienteRoteiro::PontoInstalado()
+{
+    return TServico<IPontoDeRetorno>::Atual();
+}
+
 int ExecutarRoteiro(QIODevice& AEntrada, QIODevice& ASaida, const QString& ASelo, const TAmbienteRoteiro& AAmbiente)
 {
     const qint64 prazo = AAmbiente.AgoraMs() + PrazoDoRoteiroMs;
@@ -156,29 +236,43 @@ int ExecutarRoteiro(QIODevice& AEntrada, QIODevice& ASaida, const QString& ASelo
     std::vector<TLinhaAprovada> aprovadas;
     if (const QString motivo = Recusar(roteiro.Linhas, AAmbiente, aprovadas); !motivo.isEmpty())
         return Responder(ASaida, QLatin1String(ResultadoRecusado), {motivo}, CodigoRoteiroRecusado);
-
-    bool todosOk = true;
-    QStringList falhas;
-    for (const TLinhaAprovada& linha : aprovadas)
+    TRetornoPreparado retorno;
+    if (roteiro.Retorno)
     {
-        const qint64 resta = prazo - AAmbiente.AgoraMs();
-        if (resta <= 0)
+        QString motivo = Recusar(roteiro.Retorno->Linhas, AAmbiente, retorno.Linhas);
+        if (!motivo.isEmpty())
+            motivo.prepend(QStringLiteral("retorno: "));
+        else if (!AAmbiente.AdaptadorListado(roteiro.Retorno->Interface))
+            motivo = QStringLiteral("retorno: %1 não é uma placa de rede listada").arg(roteiro.Retorno->Interface);
+        if (!motivo.isEmpty())
+            return Responder(ASaida, QLatin1String(ResultadoRecusado), {motivo}, CodigoRoteiroRecusado);
+        // The system's own snapshot restores exactly what it had, and even without this copy.
+        retorno.Sistema = AAmbiente.Retorno ? AAmbiente.Retorno() : nullptr;
+        if (retorno.Sistema)
         {
-            falhas << QStringLiteral("tempo limite de %1 s esgotado em: %2")
-                          .arg(PrazoDoRoteiroMs / 1000)
-                          .arg(linha.Palavras.join(QLatin1Char(' ')));
-            return Responder(ASaida, QLatin1String(ResultadoPrazo), falhas, CodigoPrazoEsgotado);
-        }
-        QString saida;
-        const int limite = static_cast<int>(std::min<qint64>(resta, LimiteComandoMs));
-        if (AAmbiente.Executar(linha.Palavras, limite, saida) != 0 && !linha.Opcional)
-        {
-            todosOk = false;
-            falhas << saida;
+            retorno.Ponto = retorno.Sistema->Criar(roteiro.Retorno->Interface, RetornoAutomaticoS);
+            if (!retorno.Ponto.isEmpty())
+                retorno.Linhas.clear();
         }
     }
-    return todosOk ? Responder(ASaida, QLatin1String(ResultadoOK), {}, CodigoSucesso)
-                   : Responder(ASaida, QLatin1String(ResultadoErro), falhas, CodigoFalha);
+
+    QStringList falhas;
+    const int codigo = RodarLinhas(aprovadas, prazo, AAmbiente, falhas);
+    if (codigo != CodigoSucesso || !retorno.Possivel())
+    {
+        if (!retorno.Ponto.isEmpty())
+            retorno.Sistema->Descartar(retorno.Ponto);
+        const char* estado = codigo == CodigoSucesso ? ResultadoOK : codigo == CodigoFalha ? ResultadoErro : ResultadoPrazo;
+        return Responder(ASaida, QLatin1String(estado), falhas, codigo);
+    }
+    // A result the program cannot read back is never confirmed: the change goes back.
+    const int resposta = Responder(ASaida, QLatin1String(ResultadoOK), {}, CodigoSucesso);
+    if (resposta != CodigoSucesso)
+    {
+        Restaurar(retorno, AAmbiente);
+        return resposta;
+    }
+    return AguardarConfirmacao(AEntrada, retorno, AAmbiente);
 }
 
 TTratadorElevado TratadorDoRoteiro(const TAmbienteRoteiro& AAmbiente)

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,21 @@ bool CanalDeVolta(int ADescritor);
 /// ends with CodigoResultadoPerdido.
 void HandleElevatedLaunch(int argc, char** argv);
 
+/// @brief A snapshot of one adapter's configuration that the system itself puts back after
+/// a time unless it is dropped first; the platform layer implements it.
+class IPontoDeRetorno
+{
+public:
+    virtual ~IPontoDeRetorno() = default;
+    /// Takes the snapshot of AInterface, restored by the system by itself after ASegundos;
+    /// empty when the system keeps none for it (nothing that could manages the adapter).
+    virtual QString Criar(const QString& AInterface, int ASegundos) = 0;
+    /// Puts the snapshot APonto back now; true when it was.
+    virtual bool Restaurar(const QString& APonto) = 0;
+    /// Keeps the configuration as it is and drops APonto.
+    virtual void Descartar(const QString& APonto) = 0;
+};
+
 /// What running a script needs from the system; tests pass fakes.
 struct TAmbienteRoteiro
 {
@@ -49,9 +65,16 @@ struct TAmbienteRoteiro
     std::function<bool(const QString& AInterface)> AdaptadorListado = InterfaceListada;
     /// A monotonic clock in milliseconds.
     std::function<qint64()> AgoraMs = RelogioMonotonicoMs;
+    /// Whether a line, or the end, can be read from AEntrada within ALimiteMs.
+    std::function<bool(QIODevice& AEntrada, int ALimiteMs)> AguardarEntrada = EntradaPronta;
+    /// The system's snapshots, asked when a change needs them; none where it keeps none.
+    std::function<std::shared_ptr<IPontoDeRetorno>()> Retorno = PontoInstalado;
 
     static bool InterfaceListada(const QString& AInterface);
     static qint64 RelogioMonotonicoMs();
+    /// Waits on the descriptor of a file device; any other device is read at once.
+    static bool EntradaPronta(QIODevice& AEntrada, int ALimiteMs);
+    static std::shared_ptr<IPontoDeRetorno> PontoInstalado();
 };
 
 /// Reads one script message sealed with ASelo from AEntrada and runs it, all or nothing:
@@ -59,7 +82,9 @@ struct TAmbienteRoteiro
 /// the inventory does not list, runs nothing and ends with CodigoRoteiroRecusado. Otherwise
 /// the lines run in order within PrazoDoRoteiroMs; a line whose turn comes later does not
 /// run (CodigoPrazoEsgotado). Writes the result message to ASaida; when that fails the code
-/// is CodigoResultadoPerdido, never CodigoSucesso.
+/// is CodigoResultadoPerdido, never CodigoSucesso. With a return section, an OK result is
+/// kept only when the confirmation follows on AEntrada in time; otherwise the previous
+/// configuration comes back and the code is CodigoRetornado (network/uAplicar.h).
 int ExecutarRoteiro(QIODevice& AEntrada, QIODevice& ASaida, const QString& ASelo, const TAmbienteRoteiro& AAmbiente);
 /// The handler of this program: its arguments must be exactly one, the seal (64 lowercase
 /// hex digits); anything else ends with CodigoFalha and reads and runs nothing.

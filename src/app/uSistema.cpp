@@ -10,4 +10,5 @@ void InstalarSistema(const TSistema& ASistema)
     TServico<IDescricaoRede>::Instalar(ASistema.DescricaoRede);
     TServico<IFonteTema>::Instalar(ASistema.FonteTema);
     TServico<IRelogio>::Instalar(ASistema.Relogio);
+    TServico<IPontoDeRetorno>::Instalar(ASistema.PontoDeRetorno);
 }

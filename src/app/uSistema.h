@@ -4,6 +4,7 @@
 
 #include "base/uFonteTema.h"
 #include "app/uElevacao.h"
+#include "app/uModoElevado.h"
 #include "base/uRelogio.h"
 #include "network/uRede.h"
 #include "probes/uNetTools.h"
@@ -21,6 +22,8 @@ struct TSistema
     std::shared_ptr<IDescricaoRede> DescricaoRede;
     std::shared_ptr<IFonteTema> FonteTema;
     std::shared_ptr<IRelogio> Relogio;
+    /// Only the elevated copy takes snapshots of an adapter.
+    std::shared_ptr<IPontoDeRetorno> PontoDeRetorno;
 };
 
 /// Puts every member of ASistema in force at once, replacing whatever was installed.

@@ -408,6 +408,7 @@ void TFAplicar::Aplicar()
 
 void TFAplicar::AoAplicar(const TResultadoAplicar& AResultado)
 {
+    FConfirmacao = AResultado.Confirmacao;
     if (!AResultado.Sucesso)
     {
         MostrarFalha(AResultado);
@@ -535,6 +536,8 @@ void TFAplicar::MostrarConclusao()
                                                            TudoComoPedido(FConferencia));
     DefinirTitulos(conclusao.Titulo, conclusao.Subtitulo);
     FPassos->DefinirProblema(conclusao.Problema);
+    if (FConfirmacao)
+        std::exchange(FConfirmacao, nullptr)->Confirmar();
     FBtnTerciario->setVisible(conclusao.OferecerDesfazer);
     FBtnSecundario->setVisible(conclusao.OferecerTrocaDns2);
 

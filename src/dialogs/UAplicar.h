@@ -132,6 +132,9 @@ private:
     QString FErroPerfil;
     bool FPerfilSalvo = false;
     TToken FToken;
+    /// The elevated copy keeps the change only once the user has seen its outcome; until
+    /// then, losing the window puts the previous configuration back.
+    std::shared_ptr<IConfirmacaoPendente> FConfirmacao;
     TResultadosEtapas FResultados;
     TEtapas FEtapas;
     /// What the system shows against what was asked, and whether what was asked will last.

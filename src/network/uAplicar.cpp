@@ -3,11 +3,15 @@
 #include <QCryptographicHash>
 #include <QIODevice>
 
+#include "network/uComandos.h"
+
 namespace
 {
 const QByteArray Cabecalho = QByteArrayLiteral("TALVANE-ROTEIRO 1");
 const QByteArray Fim = QByteArrayLiteral("FIM");
 const QByteArray PrefixoTexto = QByteArrayLiteral("| ");
+const QByteArray PrefixoRetorno = QByteArrayLiteral("RETORNO ");
+const QByteArray Confirmacao = QByteArrayLiteral("CONFIRMAR\n");
 
 bool AsciiImprimivel(const QByteArray& ALinha)
 {
@@ -34,12 +38,29 @@ QByteArray TextoLimpo(const QString& ATexto)
 }
 } // namespace
 
-QByteArray MensagemDoRoteiro(const QStringList& ALinhas)
+QByteArray MensagemDoRoteiro(const QStringList& ALinhas, const std::optional<TRetornoRoteiro>& ARetorno)
 {
     QByteArray mensagem = Cabecalho + '\n';
     for (const QString& linha : ALinhas)
         mensagem += linha.toUtf8() + '\n';
+    if (ARetorno)
+    {
+        mensagem += PrefixoRetorno + ARetorno->Interface.toUtf8() + '\n';
+        for (const QString& linha : ARetorno->Linhas)
+            mensagem += linha.toUtf8() + '\n';
+    }
     return mensagem + Fim + '\n';
+}
+
+QByteArray MensagemDeConfirmacao()
+{
+    return Confirmacao;
+}
+
+bool LerConfirmacao(QIODevice& AEntrada)
+{
+    // Never more than the line itself: a longer one, or another, reads differently.
+    return AEntrada.readLine(Confirmacao.size() + 1) == Confirmacao;
 }
 
 QString SeloDoRoteiro(const QByteArray& AMensagem)
@@ -51,6 +72,7 @@ TRoteiroRecebido LerRoteiro(QIODevice& AEntrada, const QString& ASelo)
 {
     QByteArray lido;
     QStringList linhas;
+    std::optional<TRetornoRoteiro> retorno;
     for (;;)
     {
         const qint64 resta = TamanhoMaximoRoteiro - lido.size();
@@ -79,9 +101,18 @@ TRoteiroRecebido LerRoteiro(QIODevice& AEntrada, const QString& ASelo)
         }
         if (texto == Fim)
             break;
-        if (linhas.size() == LinhasMaximasRoteiro)
+        if (texto.startsWith(PrefixoRetorno))
+        {
+            const QString interface = QString::fromLatin1(texto.mid(PrefixoRetorno.size()));
+            if (retorno || !NomeInterfaceValido(interface))
+                return Recusado(QStringLiteral("seção de retorno inválida"));
+            retorno = TRetornoRoteiro{interface, {}};
+            continue;
+        }
+        QStringList& destino = retorno ? retorno->Linhas : linhas;
+        if (destino.size() == LinhasMaximasRoteiro)
             return Recusado(QStringLiteral("mais de %1 linhas").arg(LinhasMaximasRoteiro));
-        linhas << QString::fromLatin1(texto);
+        destino << QString::fromLatin1(texto);
     }
     if (linhas.isEmpty())
         return Recusado(QStringLiteral("roteiro vazio"));
@@ -90,6 +121,7 @@ TRoteiroRecebido LerRoteiro(QIODevice& AEntrada, const QString& ASelo)
     TRoteiroRecebido recebido;
     recebido.Codigo = CodigoSucesso;
     recebido.Linhas = linhas;
+    recebido.Retorno = retorno;
     return recebido;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <optional>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -23,30 +26,47 @@ class QIODevice;
 //     <command line>\n              1..LinhasMaximasRoteiro lines, each one the allow-list
 //                                   accepts ("?" first marks a line whose failure does not
 //                                   fail the change), naming only adapters the inventory lists
+//     RETORNO <interface>\n         optional: the change stays only if the program confirms
+//                                   it; <interface> is a listed adapter
+//     <command line>\n              0..LinhasMaximasRoteiro lines after RETORNO, held to the
+//                                   same rules: what puts the previous configuration back
+//                                   where NetworkManager does not manage the adapter
 //     FIM\n                         the end of the script; the seal covers the header to here
-//     CONFIRMAR\n                   reserved: the program's later word that the user has seen
-//                                   the outcome, read only by a copy that waits for it; this
-//                                   version reads nothing after FIM, and the program closes
-//                                   its end of the pipe right after FIM
+//     CONFIRMAR\n                   later, and only after RETORNO: the program's word that the
+//                                   user has seen the outcome; then the program closes its end
 // Every line is printable ASCII (0x20..0x7E) ending in a single LF: a byte-order mark, NUL,
 // CR, any other control byte, UTF-16 or a missing FIM refuses the whole message, as does a
-// message beyond TamanhoMaximoRoteiro bytes, an empty script, one line the allow-list
-// refuses, or an interface that is not a listed adapter (loopback, a tunnel). A refused
-// message runs nothing at all.
+// message beyond TamanhoMaximoRoteiro bytes, an empty script, a second RETORNO, one line the
+// allow-list refuses, or an interface that is not a listed adapter (loopback, a tunnel). A
+// refused message runs nothing at all.
 //
-// Copy -> program, on the copy's standard output (the result message), written once at the
-// end and never beyond TamanhoMaximoRoteiro bytes:
+// Copy -> program, on the copy's standard output (the result message), written once when
+// the lines have run and never beyond TamanhoMaximoRoteiro bytes:
 //     OK | ERRO | RECUSADO | PRAZO\n    what happened, matching the exit code below
 //     | <text>\n                        zero or more: the failed lines' output, or the reason
 //                                       for a refusal, one line each, control bytes removed
 //     FIM\n
 // The copy refuses to run anything when its standard output is not a pipe or socket (a
-// result that could not be read back). The program takes the change as made only with exit
-// code CodigoSucesso and a whole result message saying OK.
+// result that could not be read back). The program takes the change as made only with a
+// whole result message saying OK and exit code CodigoSucesso, or with the copy still
+// running after such a message: then the copy waits for the confirmation.
+//
+// The automatic return. With RETORNO the copy first takes a snapshot of the adapter that
+// the system restores by itself (a NetworkManager checkpoint whose rollback timeout covers
+// the run and the wait below), or, without one, keeps the lines after RETORNO. When the
+// result is OK it waits at most EsperaConfirmacaoMs for one line on its standard input:
+// exactly CONFIRMAR drops the snapshot and the copy ends with CodigoSucesso. Anything else
+// (the input closed because the program died or was killed, the time ran out, any other
+// line) restores the previous configuration at once, by the snapshot or by running the
+// kept lines, and the copy ends with CodigoRetornado (CodigoFalha when that failed). The
+// pipe's write end belongs to the program's process only, so a confirmation cannot come
+// from another user; and a confirmation keeps only the change the seal already covers.
+// With another result, or without RETORNO, the copy drops the snapshot and ends at once.
+// Already root, the program sends no RETORNO: nothing could outlive it to put things back.
 //
 // The whole run has a deadline of PrazoDoRoteiroMs from the moment the copy starts; each
 // command gets what is left of it (at most LimiteComandoMs), and a line whose turn comes
-// after the deadline does not run.
+// after the deadline does not run. The wait for the confirmation comes after it.
 
 // Exit codes of the elevated copy, all in one place. Only 8 bits of an exit status reach
 // the waiting process, and pkexec itself answers 126 (prompt dismissed) and 127 (not
@@ -59,6 +79,7 @@ inline constexpr int CodigoRoteiroRecusado = 3;  // the script message was refus
 inline constexpr int CodigoPrazoEsgotado = 4;    // the deadline passed; the lines after it did not run
 inline constexpr int CodigoSemElevacao = 5;      // the copy is not root
 inline constexpr int CodigoResultadoPerdido = 6; // the result could not be written back
+inline constexpr int CodigoRetornado = 7;        // no confirmation came: the previous configuration is back
 inline constexpr int CodigoFalha = 31;           // a required line failed, or the argv was refused
 inline constexpr int CodigoSemTratador = 70;     // no handler installed (EX_SOFTWARE)
 inline constexpr int CodigoAbortado = 75;        // the handler aborted; nothing was done (EX_TEMPFAIL)
@@ -80,14 +101,34 @@ inline constexpr int LinhasMaximasRoteiro = 8;
 /// (45 s at most) with the lines around it fits well inside.
 inline constexpr int PrazoDoRoteiroMs = 120000;
 
+/// How long the copy waits for the confirmation once its result is written: the wizard
+/// waits for the adapter (15 s at most) and checks the connection before it confirms.
+inline constexpr int EsperaConfirmacaoMs = 50000;
+/// NetworkManager restores its snapshot by itself this many seconds after taking it, should
+/// the copy itself be gone by then: the run's deadline, the wait and some slack.
+inline constexpr int RetornoAutomaticoS = (PrazoDoRoteiroMs + EsperaConfirmacaoMs) / 1000 + 15;
+
 // The words of the result message.
 inline constexpr const char* ResultadoOK = "OK";
 inline constexpr const char* ResultadoErro = "ERRO";
 inline constexpr const char* ResultadoRecusado = "RECUSADO";
 inline constexpr const char* ResultadoPrazo = "PRAZO";
 
-/// The script message for ALinhas, taken as they are.
-QByteArray MensagemDoRoteiro(const QStringList& ALinhas);
+/// What the copy is to put back when no confirmation comes.
+struct TRetornoRoteiro
+{
+    /// The adapter's interface name.
+    QString Interface;
+    /// The previous configuration's lines; empty where NetworkManager keeps the snapshot.
+    QStringList Linhas;
+};
+
+/// The script message for ALinhas, taken as they are, with the return section when given.
+QByteArray MensagemDoRoteiro(const QStringList& ALinhas, const std::optional<TRetornoRoteiro>& ARetorno = std::nullopt);
+/// The program's confirmation line.
+QByteArray MensagemDeConfirmacao();
+/// Reads at most one line from AEntrada: true only for exactly the confirmation line.
+bool LerConfirmacao(QIODevice& AEntrada);
 /// The seal of a message: its SHA-256 in lowercase hex.
 QString SeloDoRoteiro(const QByteArray& AMensagem);
 
@@ -98,6 +139,8 @@ struct TRoteiroRecebido
     int Codigo = CodigoRoteiroRecusado;
     /// The command lines, in order, exactly as sent.
     QStringList Linhas;
+    /// The return section, when the message had one.
+    std::optional<TRetornoRoteiro> Retorno;
     /// Why the message was refused, for the result.
     QString Motivo;
 };
@@ -118,3 +161,14 @@ struct TResultadoRecebido
     QStringList Textos;
 };
 TResultadoRecebido LerResultadoDoRoteiro(const QByteArray& AMensagem);
+
+/// @brief The elevated copy after an OK result, waiting for the program's confirmation.
+/// Dropping it without Confirmar closes the channel, and the copy puts the previous
+/// configuration back. Either may be done from any thread.
+class IConfirmacaoPendente
+{
+public:
+    virtual ~IConfirmacaoPendente() = default;
+    /// Sends the confirmation and closes the channel; later calls do nothing.
+    virtual void Confirmar() = 0;
+};

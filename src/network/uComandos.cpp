@@ -15,12 +15,15 @@
 
 #include "base/uTraducao.h"
 #include "network/uAplicar.h"
+#include "network/uClientesDhcp.h"
 
 namespace
 {
 const QString PalavraVazia = QStringLiteral("\"\"");
 constexpr qsizetype TamanhoMaximoLinha = 512;
 constexpr qint64 TamanhoMaximoResolvConf = 64 * 1024;
+// A DHCP client asked to end gets this long before it is killed.
+constexpr int EsperaFimDhcpMs = 5000;
 
 // Placeholders of the shapes below; every other word is literal, and "{if}" inside a
 // literal stands for the interface name of the same line.
@@ -46,10 +49,9 @@ const std::vector<QStringList>& FormasPermitidas()
         {"ip", "addr", "add", Rede, "dev", Interface},
         {"ip", "route", "replace", "default", "via", Gateway, "dev", Interface},
         {"ip", "route", "del", "default", "dev", Interface},
-        {"dhclient", "-4", "-x", "-pf", "/run/dhclient.{if}.pid", Interface},
+        {OperacaoPararDhcp, Interface},
         {"dhclient", "-4", "-nw", "-pf", "/run/dhclient.{if}.pid", "-lf", "/var/lib/dhcp/dhclient.{if}.leases",
          Interface},
-        {"busybox", "start-stop-daemon", "-K", "-q", "-o", "-p", "/run/udhcpc.{if}.pid"},
         {"busybox", "udhcpc", "-i", Interface, "-b", "-t", "3", "-T", "2", "-p", "/run/udhcpc.{if}.pid", "-s",
          ScriptUdhcpc},
         {"resolvectl", "dns", Interface, Dns},
@@ -211,17 +213,22 @@ QStringList ComandosNetworkManager(const TSistemaRede& ASistema, const TConfigIP
     return linhas;
 }
 
-// Starting a DHCP client first stops the one a previous change may have left running.
+// Whichever DHCP client runs for the interface, started by anyone with any pid file.
+QString PararDhcp(const QString& AInterface)
+{
+    return QLatin1String(OperacaoPararDhcp) + QLatin1Char(' ') + AInterface;
+}
+
+// Starting a DHCP client first stops every one already running for the interface, so
+// exactly one runs afterwards.
 QStringList ComandosDhcp(const QString& AInterface, const TSistemaRede& ASistema)
 {
     if (ASistema.TemDhclient)
-        return {QStringLiteral("?dhclient -4 -x -pf /run/dhclient.%1.pid %1").arg(AInterface),
-                QStringLiteral("ip -4 addr flush dev %1").arg(AInterface),
+        return {PararDhcp(AInterface), QStringLiteral("ip -4 addr flush dev %1").arg(AInterface),
                 QStringLiteral("dhclient -4 -nw -pf /run/dhclient.%1.pid -lf /var/lib/dhcp/dhclient.%1.leases %1")
                     .arg(AInterface)};
     if (ASistema.TemUdhcpc)
-        return {QStringLiteral("?busybox start-stop-daemon -K -q -o -p /run/udhcpc.%1.pid").arg(AInterface),
-                QStringLiteral("ip -4 addr flush dev %1").arg(AInterface),
+        return {PararDhcp(AInterface), QStringLiteral("ip -4 addr flush dev %1").arg(AInterface),
                 QStringLiteral("busybox udhcpc -i %1 -b -t 3 -T 2 -p /run/udhcpc.%1.pid -s %2")
                     .arg(AInterface, QLatin1String(ScriptUdhcpc))};
     // Without a DHCP client the address is left alone rather than removed.
@@ -229,14 +236,10 @@ QStringList ComandosDhcp(const QString& AInterface, const TSistemaRede& ASistema
 }
 
 // A DHCP client still running would put its lease back over a fixed address.
-QStringList ComandosEnderecoFixo(const QString& AInterface, const TSistemaRede& ASistema, const TConfigIP& ANova)
+QStringList ComandosEnderecoFixo(const QString& AInterface, const TConfigIP& ANova)
 {
     QStringList linhas;
-    if (ASistema.TemDhclient)
-        linhas << QStringLiteral("?dhclient -4 -x -pf /run/dhclient.%1.pid %1").arg(AInterface);
-    else if (ASistema.TemUdhcpc)
-        linhas << QStringLiteral("?busybox start-stop-daemon -K -q -o -p /run/udhcpc.%1.pid").arg(AInterface);
-    linhas << QStringLiteral("ip -4 addr flush dev %1").arg(AInterface)
+    linhas << PararDhcp(AInterface) << QStringLiteral("ip -4 addr flush dev %1").arg(AInterface)
            << QStringLiteral("ip addr add %1/%2 dev %3").arg(ANova.IP).arg(MascaraParaPrefixo(ANova.Mascara)).arg(AInterface);
     if (ANova.Gateway.isEmpty())
         linhas << QStringLiteral("?ip route del default dev %1").arg(AInterface);
@@ -265,7 +268,7 @@ QStringList ComandosIp(const TSistemaRede& ASistema, const TConfigIP& ANova, boo
     QStringList linhas;
     if (!AApenasDns)
         linhas << (ANova.Modo == miAutomatico ? ComandosDhcp(ASistema.Interface, ASistema)
-                                              : ComandosEnderecoFixo(ASistema.Interface, ASistema, ANova));
+                                              : ComandosEnderecoFixo(ASistema.Interface, ANova));
     linhas << ComandosResolvedor(ASistema.Interface, ASistema, ANova);
     return linhas;
 }
@@ -448,6 +451,8 @@ int ExecutarOculto(const QStringList& APalavras, int ALimiteMs, QString& ASaida)
         return CodigoFalha;
     if (APalavras.first() == QLatin1String(OperacaoResolvConf))
         return ReescreverResolvConf(QLatin1String(CaminhoResolvConf), APalavras.mid(1), ASaida);
+    if (APalavras.first() == QLatin1String(OperacaoPararDhcp))
+        return PararClientesDhcp(APalavras.value(1), std::clamp(ALimiteMs, 0, EsperaFimDhcpMs), ASaida);
 
     const QString programa = LocalizarPrograma(APalavras.first());
     if (programa.isEmpty())
@@ -519,6 +524,10 @@ QString MudancaImpossivel(const TSistemaRede& ASistema, const TConfigIP& ANova, 
 {
     if (!ASistema.ConexaoNM.isEmpty())
         return {};
+    if (!ASistema.OutroGerente.isEmpty())
+        return Preencher(Traduzir(QStringLiteral("Esta placa de rede é configurada pelo %s, que desfaria a mudança. "
+                                                 "Faça a alteração pelo %s.")),
+                         {ASistema.OutroGerente, ASistema.OutroGerente});
     if (!AApenasDns && ANova.Modo == miAutomatico && !ASistema.TemDhclient && !ASistema.TemUdhcpc)
         return Traduzir(
             QStringLiteral("Este sistema não tem um cliente DHCP (dhclient ou udhcpc) para pedir o endereço ao roteador."));

@@ -30,11 +30,15 @@ struct TSistemaRede
     bool ResolvedAtivo = false;
     /// /etc/resolv.conf is a regular file (not a link owned by some resolver manager).
     bool ResolvConfArquivo = false;
+    /// Another program that configures the interface and would undo a change made beside
+    /// it (e.g. "systemd-networkd"); empty when none does.
+    QString OutroGerente;
 };
 
 // Fixed paths the commands name; the allow-list accepts exactly these.
 inline constexpr const char* ScriptUdhcpc = "/etc/udhcpc/default.script";
 inline constexpr const char* OperacaoResolvConf = "@resolv.conf";
+inline constexpr const char* OperacaoPararDhcp = "@parar-dhcp";
 inline constexpr const char* CaminhoResolvConf = "/etc/resolv.conf";
 // nmcli's wait for an activation stays inside the runner's limit for one command.
 inline constexpr const char* EsperaNmcli = "45";
@@ -70,7 +74,8 @@ using TExecutor = std::function<int(const QStringList& APalavras, int ALimiteMs,
 
 /// The real executor: the program by absolute path, no shell, output of stdout and stderr
 /// merged, at most ALimiteMs (a command still running then is killed and reports
-/// CodigoAindaRodando). The internal operation "@resolv.conf" rewrites CaminhoResolvConf.
+/// CodigoAindaRodando). The internal operation "@resolv.conf" rewrites CaminhoResolvConf;
+/// "@parar-dhcp" stops every DHCP client of the interface (network/uClientesDhcp.h).
 int ExecutarOculto(const QStringList& APalavras, int ALimiteMs, QString& ASaida);
 
 /// Replaces the nameserver lines of the resolver file at ACaminho with AServidores,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -610,4 +611,70 @@ TEST_F(Assistente, JanelaDestruidaDescartaResultadosAtrasados)
     ASSERT_TRUE(QTest::qWaitFor([this] { return FOperacao->Feitas().size() == 1u; }, 5000));
     QTest::qWait(50);
     EXPECT_TRUE(FContexto.Perfis->Listar().empty());
+}
+
+namespace
+{
+/// The elevated copy waiting for the program's word; records when it came.
+class TCopiaEsperando final : public IConfirmacaoPendente
+{
+public:
+    std::function<void()> AoConfirmar;
+    int Confirmacoes = 0;
+    void Confirmar() override
+    {
+        ++Confirmacoes;
+        if (AoConfirmar)
+            AoConfirmar();
+    }
+};
+
+TResultadoAplicar SucessoEsperando(const std::shared_ptr<TCopiaEsperando>& ACopia)
+{
+    TResultadoAplicar resultado{true, false, {}};
+    resultado.Codigo = CodigoSucesso;
+    resultado.Confirmacao = ACopia;
+    return resultado;
+}
+} // namespace
+
+TEST_F(Assistente, ConfirmaAMudancaSoDepoisDeMostrarODesfecho)
+{
+    auto mudanca = std::make_shared<TCopiaEsperando>();
+    auto desfeita = std::make_shared<TCopiaEsperando>();
+    FOperacao->Respostas = {SucessoEsperando(mudanca), SucessoEsperando(desfeita)};
+    auto janela = Abrir(Fixa(), "Casa");
+    QStringList vistos;
+    mudanca->AoConfirmar = [&] { vistos << Texto(janela.get(), "titulo"); };
+    desfeita->AoConfirmar = [&] { vistos << Texto(janela.get(), "titulo"); };
+    Clicar(janela.get(), "botaoPrincipal");
+    ASSERT_TRUE(AguardarFase(*janela, faConcluido));
+    EXPECT_EQ(mudanca->Confirmacoes, 1);
+
+    // The undo is a change like any other: confirmed once its own outcome shows.
+    Clicar(janela.get(), "botaoDesfazer");
+    ASSERT_TRUE(AguardarFase(*janela, faConcluido));
+    EXPECT_EQ(mudanca->Confirmacoes, 1);
+    EXPECT_EQ(desfeita->Confirmacoes, 1);
+    EXPECT_EQ(vistos, (QStringList{"Pronto! A internet está funcionando", "A configuração anterior foi restaurada"}));
+}
+
+TEST_F(Assistente, SemDesfechoNaTelaNadaEhConfirmado)
+{
+    // The window goes away while the apply still runs: the answer that comes later is
+    // dropped with its copy unconfirmed, which then puts the previous configuration back.
+    auto copia = std::make_shared<TCopiaEsperando>();
+    auto confirmacoes = std::make_shared<int>(0);
+    copia->AoConfirmar = [confirmacoes] { ++*confirmacoes; };
+    std::weak_ptr<TCopiaEsperando> vigia = copia;
+    FOperacao->Respostas = {SucessoEsperando(copia)};
+    copia.reset();
+    FOperacao->Segurar = true;
+    auto janela = Abrir(Fixa(), "Casa");
+    Clicar(janela.get(), "botaoPrincipal");
+    janela.reset();
+    FOperacao->Liberacao.release();
+    ASSERT_TRUE(QTest::qWaitFor([&vigia] { return vigia.expired(); }, 5000));
+    EXPECT_EQ(*confirmacoes, 0);
+    EXPECT_EQ(FOperacao->Feitas().size(), 1u);
 }

@@ -5,7 +5,7 @@
 # program probes. Everything lives in network namespaces made here; no link
 # reaches the namespace the script was started from, and there is no NAT.
 #
-#   lab.sh [--id ID] up [--nm] [--atraso BIN] [--dono PID]
+#   lab.sh [--id ID] up [--nm] [--atraso BIN] [--dono PID] [--concessao TEMPO]  (DHCP lease: 12h, or e.g. 2m)
 #   lab.sh [--id ID] down
 #   lab.sh [--id ID] exec [--isolado] PAPEL CMD...  (PAPEL: cliente, roteador, internet... or a namespace name)
 #   lab.sh [--id ID] ns PAPEL                 (prints the namespace's name)
@@ -318,7 +318,7 @@ iniciar_roteador() {
     iniciar roteador roteador dnsmasq --keep-in-foreground --conf-file=/dev/null --no-resolv --no-hosts \
         --interface=lan0 --bind-interfaces --user=root --pid-file= --log-facility="$ESTADO/roteador.log" \
         --no-ping \
-        --dhcp-range="$LAN_DHCP_INICIO,$LAN_DHCP_FIM,255.255.255.0,12h" --dhcp-authoritative \
+        --dhcp-range="$LAN_DHCP_INICIO,$LAN_DHCP_FIM,255.255.255.0,${CONCESSAO:-12h}" --dhcp-authoritative \
         --dhcp-option=option:router,"$LAN_ROTEADOR" --dhcp-option=option:dns-server,"$LAN_ROTEADOR" \
         --dhcp-leasefile="$ESTADO/roteador.leases" "${argumentos[@]}"
 }
@@ -746,6 +746,11 @@ up)
         --dono)
             DONO=${2:-}
             [[ $DONO =~ ^[0-9]+$ ]] || erro "--dono precisa de um PID"
+            ;;
+        --concessao)
+            # dnsmasq takes no lease shorter than two minutes.
+            CONCESSAO=${2:-}
+            [[ $CONCESSAO =~ ^[1-9][0-9]*[mh]$ ]] || erro "--concessao precisa de um tempo como 2m ou 12h"
             ;;
         *) erro "up: opção desconhecida $1" ;;
         esac

@@ -1,12 +1,16 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +31,7 @@
 #include "app/uSistema.h"
 #include "base/uServico.h"
 #include "network/uAplicar.h"
+#include "network/uClientesDhcp.h"
 #include "network/uRede.h"
 #include "platform/linux/uElevacaoLinux.h"
 #include "platform/linux/uPlataformaLinux.h"
@@ -116,7 +121,9 @@ QJsonObject AdaptadorEmJson(const std::optional<TAdaptador>& AAdaptador)
             {"dhcp", AAdaptador->DhcpHabilitado}, {"dnsManual", AAdaptador->DnsManual}};
 }
 
-// "ler NOME" or "aplicar NOME recusada|sistema sodns|tudo CONFIG": prints one answer line.
+// "ler NOME" or "aplicar NOME recusada|sistema|morre sodns|tudo CONFIG": prints one answer
+// line. "sistema" confirms a change as the wizard does once it shows the outcome; "morre"
+// answers and then is killed (SIGKILL) before any outcome could show.
 int AtenderNoCliente(const QStringList& AArgumentos)
 {
     InstalarSistema(NovoSistemaLinux());
@@ -135,7 +142,16 @@ int AtenderNoCliente(const QStringList& AArgumentos)
                             AArgumentos[3] == QLatin1String("sodns"));
         resposta = {{"sucesso", resultado.Sucesso},
                     {"cancelado", resultado.Cancelado},
-                    {"mensagem", resultado.Mensagem}};
+                    {"mensagem", resultado.Mensagem},
+                    {"aguardando", resultado.Confirmacao != nullptr}};
+        if (AArgumentos[2] == QLatin1String("morre"))
+        {
+            std::printf("%s%s\n", MarcaDaResposta.c_str(), QJsonDocument(resposta).toJson(QJsonDocument::Compact).constData());
+            std::fflush(nullptr);
+            ::kill(::getpid(), SIGKILL);
+        }
+        if (resultado.Confirmacao)
+            resultado.Confirmacao->Confirmar();
     }
     else if (AArgumentos.value(0) == QLatin1String("conferir") && AArgumentos.size() == 6)
     {
@@ -194,6 +210,11 @@ Q_COREAPP_STARTUP_FUNCTION(AtenderOutraParte)
 
 TLaboratorio* const GLaboratorioNM = static_cast<TLaboratorio*>(
     ::testing::AddGlobalTestEnvironment(new TLaboratorio(TModoCliente::NetworkManager)));
+// A router that leases for two minutes (dnsmasq's shortest), to a client whose DHCP client the
+// lab started with no pid file the program knows.
+TLaboratorio* const GLaboratorioConcessaoCurta = static_cast<TLaboratorio*>(
+    ::testing::AddGlobalTestEnvironment(new TLaboratorio(TModoCliente::DhcpDoLab, "2m")));
+constexpr int ConcessaoCurtaS = 120;
 
 const TLaboratorio& LabDoModo(TModoCliente AModo)
 {
@@ -205,10 +226,11 @@ std::string Executavel()
     return std::filesystem::read_symlink("/proc/self/exe");
 }
 
-std::optional<QJsonObject> Resposta(const TSaidaComando& ASaida)
+// The answer line; AMorto accepts a part that was killed after answering.
+std::optional<QJsonObject> Resposta(const TSaidaComando& ASaida, bool AMorto = false)
 {
     const auto inicio = ASaida.Saida.find(MarcaDaResposta);
-    if (ASaida.Codigo != 0 || inicio == std::string::npos)
+    if ((ASaida.Codigo != 0 && !AMorto) || inicio == std::string::npos)
         return std::nullopt;
     const auto comeco = inicio + MarcaDaResposta.size();
     const std::string json = ASaida.Saida.substr(comeco, ASaida.Saida.find('\n', comeco) - comeco);
@@ -358,12 +380,23 @@ public:
     TResultadoAplicar Aplicar(const std::string& ANome, const TConfigIP& ANova, bool AApenasDns = false,
                               const TUsuario& AUsuario = TUsuario(), bool AConsentimentoRecusado = false) const
     {
+        return Executar(ANome, ANova, AApenasDns, AUsuario, AConsentimentoRecusado ? "recusada" : "sistema");
+    }
+
+    /// Applies ANova and kills the program right after, before it could show any outcome;
+    /// Sucesso says whether the change went through, Codigo whether the copy then waited.
+    TResultadoAplicar AplicarEMorrer(const std::string& ANome, const TConfigIP& ANova, const TUsuario& AUsuario) const
+    {
+        return Executar(ANome, ANova, false, AUsuario, "morre");
+    }
+
+    TResultadoAplicar Executar(const std::string& ANome, const TConfigIP& ANova, bool AApenasDns,
+                               const TUsuario& AUsuario, const std::string& AModo) const
+    {
         const QByteArray config = QJsonDocument(ConfigEmJson(ANova)).toJson(QJsonDocument::Compact);
         const auto saida = FLab.ExecutarIsoladoNoCliente(
-            AUsuario.Comando({"aplicar", ANome, AConsentimentoRecusado ? "recusada" : "sistema",
-                              AApenasDns ? "sodns" : "tudo", config.toStdString()}),
-            120);
-        const auto resposta = Resposta(saida);
+            AUsuario.Comando({"aplicar", ANome, AModo, AApenasDns ? "sodns" : "tudo", config.toStdString()}), 120);
+        const auto resposta = Resposta(saida, AModo == "morre");
         TResultadoAplicar resultado;
         if (!resposta)
         {
@@ -373,6 +406,7 @@ public:
         resultado.Sucesso = resposta->value("sucesso").toBool();
         resultado.Cancelado = resposta->value("cancelado").toBool();
         resultado.Mensagem = resposta->value("mensagem").toString();
+        resultado.Codigo = resposta->value("aguardando").toBool() ? CodigoSucesso : CodigoFalha;
         return resultado;
     }
 
@@ -708,7 +742,133 @@ TEST_F(AplicarPeloPkexec, UsuarioSemAutorizacaoFicaComoCancelado)
                                                  << ::testing::PrintToString(depois);
 }
 
-/// How the client's connection is tied to its device: by interface name (as the lab's
+/// The program is killed right after the change went through, before the wizard could show
+// its outcome: the elevated copy, left without the program's word, puts NetworkManager's
+// snapshot back by itself.
+TEST_F(AplicarPeloPkexec, ProgramaMortoLogoAposAMudancaVoltaAoAnteriorSozinho)
+{
+    const TUsuario usuario(Var("NM_USUARIO_PKEXEC"));
+    const std::string nome = Var("NM_CONEXAO");
+    const TVisto antes = Programa().LerAte(nome, [this](const TVisto& V) { return DoDhcp(V, Lab()); });
+    ASSERT_TRUE(DoDhcp(antes, Lab())) << ::testing::PrintToString(antes);
+    const TConfigIP fixa = Fixa("192.168.15.64", Var("LAN_ROTEADOR"), "9.9.9.9", "");
+    const TResultadoAplicar resultado = Programa().AplicarEMorrer(nome, fixa, usuario);
+    ASSERT_TRUE(resultado.Sucesso) << resultado.Mensagem.toStdString();
+    EXPECT_EQ(resultado.Codigo, CodigoSucesso) << "the copy waited for the program's word";
+    const auto morte = std::chrono::steady_clock::now();
+
+    // Bounded by the goal for the way back: a minute.
+    TVisto visto;
+    bool voltou = false;
+    while (!voltou && std::chrono::steady_clock::now() < morte + std::chrono::seconds(60))
+    {
+        visto = Programa().Ler(nome);
+        voltou = DoDhcp(visto, Lab());
+        if (!voltou)
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    EXPECT_TRUE(voltou) << ::testing::PrintToString(visto);
+    std::printf("[ retorno ] configuração anterior de volta %lld ms depois da morte do programa\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - morte)
+                                           .count()));
+}
+
+// The program confirms once the outcome shows: the change stays past the copy's wait, and
+// NetworkManager keeps no snapshot that could roll it back later.
+TEST_F(AplicarPeloPkexec, MudancaConfirmadaFicaDepoisDoPrazo)
+{
+    const TUsuario usuario(Var("NM_USUARIO_PKEXEC"));
+    const std::string nome = Var("NM_CONEXAO");
+    const TConfigIP fixa = Fixa("192.168.15.67", Var("LAN_ROTEADOR"), "9.9.9.9", "");
+    auto resultado = Programa().Aplicar(nome, fixa, false, usuario);
+    ASSERT_TRUE(resultado.Sucesso) << resultado.Mensagem.toStdString();
+    TVisto visto = Programa().LerAte(nome, [&](const TVisto& V) { return Fixo(V, fixa); });
+    ASSERT_TRUE(Fixo(visto, fixa)) << ::testing::PrintToString(visto);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(EsperaConfirmacaoMs + 5000));
+    visto = Programa().Ler(nome);
+    EXPECT_TRUE(Fixo(visto, fixa)) << ::testing::PrintToString(visto);
+    const auto pontos = Lab().ExecutarIsoladoNoCliente({"busctl", "get-property", "org.freedesktop.NetworkManager",
+                                                        "/org/freedesktop/NetworkManager",
+                                                        "org.freedesktop.NetworkManager", "Checkpoints"});
+    EXPECT_EQ(pontos.Codigo, 0) << pontos.Saida;
+    EXPECT_EQ(pontos.Saida, "ao 0\n");
+
+    resultado = Programa().Aplicar(nome, TConfigIP::Automatica(), false, usuario);
+    EXPECT_TRUE(resultado.Sucesso) << resultado.Mensagem.toStdString();
+    const TVisto dhcp = Programa().LerAte(nome, [this](const TVisto& V) { return DoDhcp(V, Lab()); });
+    EXPECT_TRUE(DoDhcp(dhcp, Lab())) << ::testing::PrintToString(dhcp);
+}
+
+// ---------------------------------------------------------------- short leases
+
+/// The DHCP clients for eth0 that run inside ALab's client.
+int ClientesDhcpNoCliente(const TLaboratorio& ALab)
+{
+    const auto pids = ExecutarPrograma("/usr/bin/env", {"ip", "netns", "pids", ALab.Namespace("cliente")}, 10);
+    EXPECT_EQ(pids.Codigo, 0) << pids.Saida;
+    int clientes = 0;
+    std::istringstream linhas(pids.Saida);
+    for (std::string pid; std::getline(linhas, pid);)
+    {
+        std::ifstream arquivo("/proc/" + pid + "/cmdline");
+        const std::string conteudo((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
+        QStringList argv = QString::fromStdString(conteudo).split(QChar(0));
+        if (!argv.isEmpty() && argv.last().isEmpty())
+            argv.removeLast();
+        clientes += ClienteDaInterface(argv, QStringLiteral("eth0")) ? 1 : 0;
+    }
+    return clientes;
+}
+
+class ConcessaoCurta : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "os testes do laboratório precisam de root";
+    }
+    const TLaboratorio& Lab() const { return *GLaboratorioConcessaoCurta; }
+    TProgramaNoCliente Programa() const { return TProgramaNoCliente(Lab()); }
+    bool DoDhcp(const TVisto& AVisto) const { return ::DoDhcp(AVisto, Lab()); }
+};
+
+TEST_F(ConcessaoCurta, EnderecoFixoSobreviveATresConcessoesEVoltarDeixaUmCliente)
+{
+    const TVisto inicial = Programa().LerAte("eth0", [this](const TVisto& V) { return DoDhcp(V); });
+    ASSERT_TRUE(DoDhcp(inicial)) << ::testing::PrintToString(inicial);
+    ASSERT_EQ(ClientesDhcpNoCliente(Lab()), 1) << "the lab's own DHCP client";
+
+    const TConfigIP fixa = Fixa("192.168.15.66", Lab().Variavel("LAN_ROTEADOR"), "1.1.1.1", "");
+    auto resultado = Programa().Aplicar("eth0", fixa);
+    ASSERT_TRUE(resultado.Sucesso) << resultado.Mensagem.toStdString();
+    TVisto visto = Programa().LerAte("eth0", [&](const TVisto& V) { return Fixo(V, fixa); });
+    ASSERT_TRUE(Fixo(visto, fixa)) << ::testing::PrintToString(visto);
+    EXPECT_EQ(ClientesDhcpNoCliente(Lab()), 0);
+
+    // A DHCP client left running renews at half the lease and puts its address back.
+    const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(3 * ConcessaoCurtaS);
+    while (Fixo(visto, fixa) && std::chrono::steady_clock::now() < fim)
+    {
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        visto = Programa().Ler("eth0");
+    }
+    EXPECT_TRUE(Fixo(visto, fixa)) << ::testing::PrintToString(visto);
+
+    // Back to DHCP, twice: each start first stops whatever client runs.
+    for (int vez = 0; vez < 2; ++vez)
+    {
+        resultado = Programa().Aplicar("eth0", TConfigIP::Automatica());
+        EXPECT_TRUE(resultado.Sucesso) << resultado.Mensagem.toStdString();
+        visto = Programa().LerAte("eth0", [this](const TVisto& V) { return DoDhcp(V); });
+        EXPECT_TRUE(DoDhcp(visto)) << ::testing::PrintToString(visto);
+        EXPECT_EQ(ClientesDhcpNoCliente(Lab()), 1) << "after start " << vez + 1;
+    }
+}
+
+// How the client's connection is tied to its device: by interface name (as the lab's
 /// profile comes) or by hardware address (as connection editors often save it).
 struct TVinculo
 {

@@ -120,6 +120,8 @@ void TLaboratorio::SetUp()
     std::vector<std::string> subida{"up", "--atraso", TALVANE_LAB_ATRASO, "--dono", std::to_string(getpid())};
     if (FModo == TModoCliente::NetworkManager)
         subida.push_back("--nm");
+    if (!FConcessao.empty())
+        subida.insert(subida.end(), {"--concessao", FConcessao});
     const auto saida = Lab(subida, 60);
     ASSERT_EQ(saida.Codigo, 0) << saida.Saida;
     FNoAr = true;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,7 +36,11 @@ enum class TModoCliente
 class TLaboratorio : public ::testing::Environment
 {
 public:
-    explicit TLaboratorio(TModoCliente AModo = TModoCliente::DhcpDoLab) : FModo(AModo) {}
+    /// AConcessao: the DHCP lease time the router gives ("2m"); empty for the usual 12 h.
+    explicit TLaboratorio(TModoCliente AModo = TModoCliente::DhcpDoLab, std::string AConcessao = {})
+        : FModo(AModo), FConcessao(std::move(AConcessao))
+    {
+    }
 
     void SetUp() override;
     void TearDown() override;
@@ -58,6 +63,7 @@ public:
 
 private:
     TModoCliente FModo;
+    std::string FConcessao;
     std::string FId;
     std::map<std::string, std::string> FVariaveis;
     bool FNoAr = false;

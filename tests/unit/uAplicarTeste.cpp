@@ -174,7 +174,7 @@ TEST_F(Aplicar, SucessoRodaOsComandosSemArquivoAlgum)
     EXPECT_EQ(FResultado.Codigo, CodigoSucesso);
     EXPECT_EQ(FResultado.Mensagem, QString());
     const QByteArray esperado = "TALVANE-ROTEIRO 1\n"
-                                "?dhclient -4 -x -pf /run/dhclient.eth0.pid eth0\n"
+                                "@parar-dhcp eth0\n"
                                 "ip -4 addr flush dev eth0\n"
                                 "ip addr add 192.168.0.50/24 dev eth0\n"
                                 "ip route replace default via 192.168.0.1 dev eth0\n"
@@ -257,7 +257,6 @@ TEST_F(Aplicar, ConsentimentoRecusadoNadaMuda)
 TEST_F(Aplicar, ComandoRecusadoPeloSistemaDaErroComASaida)
 {
     FSaidas["ip route replace default via 192.168.0.1 dev eth0"] = "Error: Nexthop has invalid gateway.";
-    FSaidas["dhclient -4 -x -pf /run/dhclient.eth0.pid eth0"] = "opcional, não conta";
     AplicarConfiguracao("Cabo", Fixa(), FResultado, false);
     EXPECT_FALSE(FResultado.Sucesso);
     EXPECT_FALSE(FResultado.Cancelado);
@@ -334,6 +333,14 @@ TEST_F(Aplicar, OQueOSistemaNaoTemNaoIniciaNadaEExplica)
     TSistemaRede gerenciado = semNada;
     gerenciado.ConexaoNM = QStringLiteral("0f5c8a3e-2b1d-4c6e-9a7f-1e2d3c4b5a69");
     EXPECT_TRUE(MudancaImpossivel(gerenciado, automatica, false).isEmpty()) << "NetworkManager does it all";
+    TSistemaRede outro = semNada;
+    outro.TemDhclient = true;
+    outro.ResolvedAtivo = true;
+    outro.OutroGerente = QStringLiteral("systemd-networkd");
+    for (const bool apenasDns : {false, true})
+        EXPECT_EQ(MudancaImpossivel(outro, Fixa(), apenasDns),
+                  "Esta placa de rede é configurada pelo systemd-networkd, que desfaria a mudança. "
+                  "Faça a alteração pelo systemd-networkd.");
 
     // Through the apply operation: nothing is started and the user is told why.
     struct TSemFerramentas final : IDescricaoRede
@@ -355,4 +362,126 @@ TEST_F(Aplicar, SemTratadorNaoIniciaACopia)
     OnElevateProc = nullptr;
     EXPECT_EQ(RunElevated({SeloDoRoteiro("x")}, "x").Codigo, CodigoSemTratador);
     EXPECT_EQ(FElevacao->Lancamentos, 0);
+}
+
+namespace
+{
+/// Lists "Cabo" (eth0) as DHCP gave it: 192.168.0.77/24, router and DNS from the lease.
+class TInventarioDoCabo final : public IInventarioAdaptadores
+{
+public:
+    TListaAdaptadores Ler() override
+    {
+        TAdaptador cabo;
+        cabo.Nome = QStringLiteral("Cabo");
+        cabo.Guid = QStringLiteral("eth0");
+        cabo.IfIndex = 2;
+        cabo.Conectado = true;
+        cabo.DhcpHabilitado = true;
+        cabo.IPs = {QStringLiteral("192.168.0.77")};
+        cabo.Prefixo = 24;
+        cabo.Gateway = QStringLiteral("192.168.0.1");
+        cabo.Dns = {QStringLiteral("192.168.0.1")};
+        return {cabo};
+    }
+    std::optional<uint32_t> InterfaceDaRota(const QString&) override { return 2; }
+    TEstatisticasPlaca Estatisticas(uint32_t) override { return {}; }
+};
+
+/// Counts the program's confirmations.
+class TConfirmacaoContada final : public IConfirmacaoPendente
+{
+public:
+    int Confirmacoes = 0;
+    void Confirmar() override { ++Confirmacoes; }
+};
+
+/// With the adapter's present configuration known to the inventory.
+class AplicarComRetorno : public Aplicar
+{
+protected:
+    void SetUp() override
+    {
+        Aplicar::SetUp();
+        TServico<IInventarioAdaptadores>::Instalar(std::make_shared<TInventarioDoCabo>());
+    }
+    void TearDown() override
+    {
+        TServico<IInventarioAdaptadores>::Instalar(nullptr);
+        Aplicar::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(AplicarComRetorno, ACopiaRecebeComoVoltarAoQueAPlacaTinha)
+{
+    FAntesDaCopia = [](const QByteArray& AEntrada) { return AEntrada + MensagemDeConfirmacao(); };
+    AplicarConfiguracao("Cabo", Fixa(), FResultado, false);
+    EXPECT_TRUE(FResultado.Sucesso);
+    const QByteArray esperado = "TALVANE-ROTEIRO 1\n"
+                                "@parar-dhcp eth0\n"
+                                "ip -4 addr flush dev eth0\n"
+                                "ip addr add 192.168.0.50/24 dev eth0\n"
+                                "ip route replace default via 192.168.0.1 dev eth0\n"
+                                "resolvectl dns eth0 1.1.1.1\n"
+                                "RETORNO eth0\n"
+                                "@parar-dhcp eth0\n"
+                                "ip -4 addr flush dev eth0\n"
+                                "dhclient -4 -nw -pf /run/dhclient.eth0.pid -lf /var/lib/dhcp/dhclient.eth0.leases eth0\n"
+                                "?resolvectl revert eth0\n"
+                                "FIM\n";
+    EXPECT_EQ(FRoteiroVisto, esperado);
+    EXPECT_EQ(FArgumentosVistos.value(1), SeloDoRoteiro(esperado)) << "the seal covers the way back too";
+    EXPECT_EQ(FExecutados.size(), 5) << "confirmed: the way back did not run";
+}
+
+TEST_F(AplicarComRetorno, SemAPalavraDoProgramaACopiaVolta)
+{
+    AplicarConfiguracao("Cabo", Fixa(), FResultado, false);
+    // The copy answered OK, then found its input closed: DHCP is back.
+    EXPECT_EQ(FExecutados.mid(5), (QStringList{"@parar-dhcp eth0", "ip -4 addr flush dev eth0",
+                                               "dhclient -4 -nw -pf /run/dhclient.eth0.pid -lf "
+                                               "/var/lib/dhcp/dhclient.eth0.leases eth0",
+                                               "resolvectl revert eth0"}));
+    EXPECT_FALSE(FResultado.Sucesso) << "the copy's code says the change went back";
+    EXPECT_EQ(FResultado.Codigo, CodigoRetornado);
+}
+
+TEST_F(AplicarComRetorno, JaElevadoNaoHaRetorno)
+{
+    FElevacao->Elevado = true;
+    AplicarConfiguracao("Cabo", Fixa(), FResultado, false);
+    EXPECT_TRUE(FResultado.Sucesso);
+    EXPECT_EQ(FExecutados.size(), 5);
+    EXPECT_EQ(FResultado.Confirmacao, nullptr);
+}
+
+TEST_F(AplicarComRetorno, AConfirmacaoPendenteSoAcompanhaUmSucesso)
+{
+    auto confirmacao = std::make_shared<TConfirmacaoContada>();
+    const struct
+    {
+        QByteArray Saida;
+        int Codigo;
+        bool Leva;
+    } casos[] = {
+        {"OK\nFIM\n", CodigoSucesso, true},
+        {"ERRO\n| falhou\nFIM\n", CodigoFalha, false},
+        {"OK\n", CodigoSucesso, false},
+    };
+    for (const auto& caso : casos)
+    {
+        FElevacao->AoLancar = [&caso, confirmacao](const QStringList&, const QByteArray&) {
+            TLancamento lancamento;
+            lancamento.Iniciado = true;
+            lancamento.Codigo = caso.Codigo;
+            lancamento.Saida = caso.Saida;
+            lancamento.Confirmacao = confirmacao;
+            return lancamento;
+        };
+        AplicarConfiguracao("Cabo", Fixa(), FResultado, false);
+        EXPECT_EQ(FResultado.Sucesso, caso.Leva) << caso.Saida.toStdString();
+        EXPECT_EQ(FResultado.Confirmacao != nullptr, caso.Leva) << caso.Saida.toStdString();
+    }
+    EXPECT_EQ(confirmacao->Confirmacoes, 0) << "confirming is the wizard's to do";
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -94,6 +95,11 @@ protected:
             return AInterface == QLatin1String("eth0") || AInterface == QLatin1String("wlan0");
         };
         ambiente.AgoraMs = [this] { return FAgoraMs; };
+        ambiente.AguardarEntrada = [this](QIODevice&, int ALimiteMs) {
+            FEsperas << ALimiteMs;
+            return FEntradaChega;
+        };
+        ambiente.Retorno = [this] { return FPonto; };
         return ambiente;
     }
 
@@ -118,6 +124,31 @@ protected:
     QStringList FFalham;
     qint64 FAgoraMs = 1000;
     qint64 FDuracaoMs = 0;
+    /// Whether the program's word (or the end of the input) comes before the wait ends.
+    bool FEntradaChega = true;
+    QList<int> FEsperas;
+    std::shared_ptr<IPontoDeRetorno> FPonto;
+};
+
+/// NetworkManager's snapshots as the copy sees them, recorded.
+class TPontoFalso final : public IPontoDeRetorno
+{
+public:
+    QString Ponto = QStringLiteral("/org/freedesktop/NetworkManager/Checkpoint/1");
+    bool RestauraBem = true;
+    QStringList Chamadas;
+
+    QString Criar(const QString& AInterface, int ASegundos) override
+    {
+        Chamadas << QStringLiteral("Criar %1 %2").arg(AInterface).arg(ASegundos);
+        return Ponto;
+    }
+    bool Restaurar(const QString& APonto) override
+    {
+        Chamadas << QStringLiteral("Restaurar ") + APonto;
+        return RestauraBem;
+    }
+    void Descartar(const QString& APonto) override { Chamadas << QStringLiteral("Descartar ") + APonto; }
 };
 
 const QString Flush = QStringLiteral("ip -4 addr flush dev eth0");
@@ -345,7 +376,7 @@ TEST_F(Roteiro, SoPlacasQueOInventarioLista)
         << "a line that names no interface";
     EXPECT_EQ(FExecutados.size(), 3);
     FExecutados.clear();
-    EXPECT_EQ(Rodar(MensagemDoRoteiro({Flush, "dhclient -4 -x -pf /run/dhclient.lo.pid lo"})), CodigoRoteiroRecusado);
+    EXPECT_EQ(Rodar(MensagemDoRoteiro({Flush, "@parar-dhcp lo"})), CodigoRoteiroRecusado);
     EXPECT_EQ(FResultado, "RECUSADO\n| linha 2: lo não é uma placa de rede listada\nFIM\n");
     EXPECT_TRUE(FExecutados.isEmpty());
 }
@@ -433,4 +464,235 @@ TEST(MensagemDoResultado, IdaEVoltaSemPerderOEnquadramento)
     const QByteArray grande = MensagemDoResultado(ResultadoErro, {QString(TamanhoMaximoRoteiro, 'x')});
     EXPECT_LE(grande.size(), TamanhoMaximoRoteiro);
     EXPECT_TRUE(LerResultadoDoRoteiro(grande).Completo);
+}
+
+namespace
+{
+const QString PararDhcp = QStringLiteral("@parar-dhcp eth0");
+const QString Endereco = QStringLiteral("ip addr add 192.168.0.50/24 dev eth0");
+const QString Dhclient = QStringLiteral("dhclient -4 -nw -pf /run/dhclient.eth0.pid -lf /var/lib/dhcp/dhclient.eth0.leases eth0");
+/// A fixed address, with the lines that bring DHCP back should the program not confirm.
+QByteArray MensagemComRetorno()
+{
+    return MensagemDoRoteiro({PararDhcp, Flush, Endereco}, TRetornoRoteiro{"eth0", {PararDhcp, Flush, Dhclient}});
+}
+} // namespace
+
+TEST(MensagemDoRoteiro, SecaoDeRetornoEntreAsLinhasEOFim)
+{
+    const QByteArray mensagem = MensagemDoRoteiro({Flush}, TRetornoRoteiro{"eth0", {Dhclient}});
+    EXPECT_EQ(mensagem, "TALVANE-ROTEIRO 1\n" + Flush.toLatin1() + "\nRETORNO eth0\n" + Dhclient.toLatin1() + "\nFIM\n");
+    QBuffer entrada;
+    entrada.setData(mensagem);
+    entrada.open(QIODevice::ReadOnly);
+    const TRoteiroRecebido lido = LerRoteiro(entrada, SeloDoRoteiro(mensagem));
+    ASSERT_EQ(lido.Codigo, CodigoSucesso) << lido.Motivo.toStdString();
+    EXPECT_EQ(lido.Linhas, QStringList{Flush});
+    ASSERT_TRUE(lido.Retorno);
+    EXPECT_EQ(lido.Retorno->Interface, "eth0");
+    EXPECT_EQ(lido.Retorno->Linhas, QStringList{Dhclient});
+    // NetworkManager's snapshot needs no lines.
+    entrada.close();
+    const QByteArray semLinhas = MensagemDoRoteiro({Flush}, TRetornoRoteiro{"eth0", {}});
+    entrada.setData(semLinhas);
+    entrada.open(QIODevice::ReadOnly);
+    const TRoteiroRecebido soPlaca = LerRoteiro(entrada, SeloDoRoteiro(semLinhas));
+    ASSERT_TRUE(soPlaca.Retorno);
+    EXPECT_TRUE(soPlaca.Retorno->Linhas.isEmpty());
+}
+
+TEST(LerConfirmacao, SoALinhaExata)
+{
+    const struct
+    {
+        QByteArray Entrada;
+        bool Confirma;
+        QByteArray Resto;
+    } casos[] = {
+        {"CONFIRMAR\n", true, ""},
+        {"CONFIRMAR\nCONFIRMAR\n", true, "CONFIRMAR\n"},
+        {"", false, ""},
+        {"CONFIRMAR", false, ""},
+        {"CONFIRMAR\r\n", false, "\n"},
+        {"confirmar\n", false, ""},
+        {"CONFIRMAR \n", false, "\n"},
+        {"CONFIRMARX\n", false, "\n"},
+        {"\nCONFIRMAR\n", false, "CONFIRMAR\n"},
+        {"OK\n", false, ""},
+    };
+    for (const auto& caso : casos)
+    {
+        QBuffer entrada;
+        entrada.setData(caso.Entrada);
+        entrada.open(QIODevice::ReadOnly);
+        EXPECT_EQ(LerConfirmacao(entrada), caso.Confirma) << caso.Entrada.toStdString();
+        EXPECT_EQ(entrada.readAll(), caso.Resto) << "read no further than one line: " << caso.Entrada.toStdString();
+    }
+    EXPECT_EQ(MensagemDeConfirmacao(), "CONFIRMAR\n");
+}
+
+TEST_F(Roteiro, RetornoInvalidoRecusaTudo)
+{
+    const QByteArray recusadas[] = {
+        // A return line off the allow-list, or for an adapter the inventory does not list.
+        MensagemDoRoteiro({Flush}, TRetornoRoteiro{"eth0", {"rm -rf /"}}),
+        MensagemDoRoteiro({Flush}, TRetornoRoteiro{"eth0", {"ip -4 addr flush dev lo"}}),
+        MensagemDoRoteiro({Flush}, TRetornoRoteiro{"lo", {}}),
+        MensagemDoRoteiro({Flush}, TRetornoRoteiro{"-eth0", {}}),
+        MensagemDoRoteiro({Flush}, TRetornoRoteiro{"eth0 eth1", {}}),
+        MensagemDoRoteiro({Flush}, TRetornoRoteiro{"", {}}),
+        // A second return section; too many lines in one.
+        MensagemDoRoteiro({Flush, "RETORNO eth0"}, TRetornoRoteiro{"eth0", {}}),
+        MensagemDoRoteiro({Flush}, TRetornoRoteiro{"eth0", QStringList(LinhasMaximasRoteiro + 1, Flush)}),
+        // Only a way back and no change.
+        MensagemDoRoteiro({}, TRetornoRoteiro{"eth0", {Flush}}),
+    };
+    for (const QByteArray& mensagem : recusadas)
+    {
+        EXPECT_EQ(Rodar(mensagem), CodigoRoteiroRecusado) << mensagem.toStdString();
+        EXPECT_TRUE(FResultado.startsWith("RECUSADO\n")) << FResultado.toStdString();
+    }
+    EXPECT_TRUE(FExecutados.isEmpty());
+    EXPECT_TRUE(FEsperas.isEmpty());
+    // The most lines a section may hold is accepted.
+    const QByteArray cheia = MensagemDoRoteiro({Flush}, TRetornoRoteiro{"eth0", QStringList(LinhasMaximasRoteiro, Flush)});
+    EXPECT_EQ(Rodar(cheia + "CONFIRMAR\n", SeloDoRoteiro(cheia)), CodigoSucesso);
+}
+
+TEST_F(Roteiro, ConfirmacaoMantemAMudanca)
+{
+    const QByteArray mensagem = MensagemComRetorno();
+    EXPECT_EQ(Rodar(mensagem + "CONFIRMAR\n", SeloDoRoteiro(mensagem)), CodigoSucesso);
+    EXPECT_EQ(FExecutados, (QStringList{PararDhcp, Flush, Endereco}));
+    EXPECT_EQ(FResultado, "OK\nFIM\n");
+    EXPECT_EQ(FEsperas, QList<int>{EsperaConfirmacaoMs});
+}
+
+TEST_F(Roteiro, SemConfirmacaoAsLinhasDoRetornoRodam)
+{
+    const QByteArray mensagem = MensagemComRetorno();
+    const struct
+    {
+        const char* Caso;
+        QByteArray Depois;
+        bool Chega;
+    } casos[] = {
+        {"a entrada fechou (o programa morreu)", "", true},
+        {"o tempo acabou", "", false},
+        {"o tempo acabou com a palavra ainda por vir", "CONFIRMAR\n", false},
+        {"outra linha", "CONFIRMA\n", true},
+        {"linha a mais antes", "OK\nCONFIRMAR\n", true},
+        {"palavra cortada", "CONFIRMAR", true},
+        {"outro roteiro", MensagemDoRoteiro({Flush}), true},
+    };
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE(caso.Caso);
+        FExecutados.clear();
+        FEsperas.clear();
+        FEntradaChega = caso.Chega;
+        EXPECT_EQ(Rodar(mensagem + caso.Depois, SeloDoRoteiro(mensagem)), CodigoRetornado);
+        EXPECT_EQ(FExecutados, (QStringList{PararDhcp, Flush, Endereco, PararDhcp, Flush, Dhclient}));
+        // The result went out before the wait: the program saw the change made.
+        EXPECT_EQ(FResultado, "OK\nFIM\n");
+        EXPECT_EQ(FEsperas, QList<int>{EsperaConfirmacaoMs});
+    }
+}
+
+TEST_F(Roteiro, RetornoQueFalhaEhFalha)
+{
+    FFalham << "dhclient";
+    FEntradaChega = false;
+    EXPECT_EQ(Rodar(MensagemComRetorno()), CodigoFalha);
+    EXPECT_EQ(FExecutados.last(), Dhclient);
+}
+
+TEST_F(Roteiro, MudancaQueFalhaNaoEsperaNemVolta)
+{
+    FFalham << "ip";
+    const QByteArray mensagem = MensagemComRetorno();
+    EXPECT_EQ(Rodar(mensagem + "CONFIRMAR\n", SeloDoRoteiro(mensagem)), CodigoFalha);
+    EXPECT_EQ(FExecutados, (QStringList{PararDhcp, Flush, Endereco}));
+    EXPECT_TRUE(FEsperas.isEmpty());
+    EXPECT_EQ(FEntrada.readAll(), "CONFIRMAR\n") << "nothing read after FIM";
+}
+
+TEST_F(Roteiro, PontoDoSistemaNoLugarDasLinhas)
+{
+    auto ponto = std::make_shared<TPontoFalso>();
+    FPonto = ponto;
+    const QByteArray mensagem = MensagemDoRoteiro({Flush, Endereco}, TRetornoRoteiro{"eth0", {Dhclient}});
+    const QString criar = QStringLiteral("Criar eth0 %1").arg(RetornoAutomaticoS);
+
+    EXPECT_EQ(Rodar(mensagem + "CONFIRMAR\n", SeloDoRoteiro(mensagem)), CodigoSucesso);
+    EXPECT_EQ(ponto->Chamadas, (QStringList{criar, "Descartar " + ponto->Ponto}));
+    EXPECT_EQ(FExecutados, (QStringList{Flush, Endereco}));
+
+    ponto->Chamadas.clear();
+    FExecutados.clear();
+    EXPECT_EQ(Rodar(mensagem, SeloDoRoteiro(mensagem)), CodigoRetornado);
+    EXPECT_EQ(ponto->Chamadas, (QStringList{criar, "Restaurar " + ponto->Ponto}));
+    EXPECT_EQ(FExecutados, (QStringList{Flush, Endereco})) << "the snapshot alone puts things back";
+
+    ponto->Chamadas.clear();
+    ponto->RestauraBem = false;
+    EXPECT_EQ(Rodar(mensagem, SeloDoRoteiro(mensagem)), CodigoFalha);
+
+    // A change that fails keeps no snapshot and waits for nothing.
+    ponto->Chamadas.clear();
+    FFalham << "ip";
+    FEsperas.clear();
+    EXPECT_EQ(Rodar(mensagem, SeloDoRoteiro(mensagem)), CodigoFalha);
+    EXPECT_EQ(ponto->Chamadas, (QStringList{criar, "Descartar " + ponto->Ponto}));
+    EXPECT_TRUE(FEsperas.isEmpty());
+
+    // Where the system keeps no snapshot, the lines do the work.
+    FFalham.clear();
+    ponto->Ponto.clear();
+    FExecutados.clear();
+    EXPECT_EQ(Rodar(mensagem, SeloDoRoteiro(mensagem)), CodigoRetornado);
+    EXPECT_EQ(FExecutados, (QStringList{Flush, Endereco, Dhclient}));
+}
+
+TEST_F(Roteiro, SemComoVoltarNaoEspera)
+{
+    // NetworkManager's way back needs no lines; with no snapshot either, nothing could be
+    // put back, so the copy ends with its result.
+    auto ponto = std::make_shared<TPontoFalso>();
+    ponto->Ponto.clear();
+    FPonto = ponto;
+    const QByteArray mensagem = MensagemDoRoteiro({Flush}, TRetornoRoteiro{"eth0", {}});
+    EXPECT_EQ(Rodar(mensagem, SeloDoRoteiro(mensagem)), CodigoSucesso);
+    EXPECT_TRUE(FEsperas.isEmpty());
+    EXPECT_EQ(FExecutados, QStringList{Flush});
+}
+
+TEST_F(Roteiro, ResultadoPerdidoVoltaSemEsperar)
+{
+    const QByteArray mensagem = MensagemComRetorno();
+    FEntrada.close();
+    FEntradaBytes = mensagem + "CONFIRMAR\n";
+    FEntrada.setBuffer(&FEntradaBytes);
+    FEntrada.open(QIODevice::ReadOnly);
+    QBuffer fechada;
+    EXPECT_EQ(ExecutarRoteiro(FEntrada, fechada, SeloDoRoteiro(mensagem), Ambiente()), CodigoResultadoPerdido);
+    EXPECT_EQ(FExecutados, (QStringList{PararDhcp, Flush, Endereco, PararDhcp, Flush, Dhclient}));
+    EXPECT_TRUE(FEsperas.isEmpty());
+}
+
+TEST_F(Roteiro, EsperaPelaEntradaDeVerdade)
+{
+    // The real wait on a pipe: what is already there is ready, an open pipe with nothing
+    // in it is not, and a closed one is (its end is a reading too).
+    int cano[2];
+    ASSERT_EQ(::pipe(cano), 0);
+    QFile leitura;
+    ASSERT_TRUE(leitura.open(cano[0], QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle));
+    EXPECT_FALSE(TAmbienteRoteiro::EntradaPronta(leitura, 50));
+    ASSERT_EQ(::write(cano[1], "CONFIRMAR\n", 10), 10);
+    EXPECT_TRUE(TAmbienteRoteiro::EntradaPronta(leitura, 50));
+    EXPECT_TRUE(LerConfirmacao(leitura));
+    ::close(cano[1]);
+    EXPECT_TRUE(TAmbienteRoteiro::EntradaPronta(leitura, 50));
+    EXPECT_FALSE(LerConfirmacao(leitura));
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
+#include <mutex>
 
 #include <net/if.h>
 #include <sys/stat.h>
@@ -13,6 +15,8 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -130,6 +134,66 @@ QString ConexaoNetworkManager(const QString& AInterface, const QString& ANome)
     return UuidValido(uuid) ? uuid : QString();
 }
 
+// The copy between its OK result and the program's word. The process moves to the
+// user-interface thread, which writes the confirmation (or only closes the input) and lets
+// the object go once the copy has ended. It is never killed: its user cannot signal a root
+// process anyway, and the copy ends by itself.
+class TCopiaAguardando final : public IConfirmacaoPendente
+{
+public:
+    explicit TCopiaAguardando(QProcess* AProcesso) : FProcesso(AProcesso)
+    {
+        if (QCoreApplication::instance())
+            AProcesso->moveToThread(QCoreApplication::instance()->thread());
+    }
+    ~TCopiaAguardando() override { Encerrar({}); }
+    void Confirmar() override { Encerrar(MensagemDeConfirmacao()); }
+
+private:
+    // On the process's own thread at once, so that the word is in the pipe even when the
+    // program ends right after; from any other thread, queued to it.
+    void Encerrar(const QByteArray& APalavra)
+    {
+        std::lock_guard trava(FTrava);
+        if (!FProcesso)
+            return;
+        QMetaObject::invokeMethod(
+            FProcesso,
+            [processo = FProcesso, APalavra] {
+                if (!APalavra.isEmpty())
+                {
+                    processo->write(APalavra);
+                    processo->waitForBytesWritten(EsperaEscritaMs);
+                }
+                processo->closeWriteChannel();
+                QObject::connect(processo, &QProcess::finished, processo, &QObject::deleteLater);
+                if (processo->state() == QProcess::NotRunning)
+                    processo->deleteLater();
+            },
+            Qt::AutoConnection);
+        FProcesso = nullptr;
+    }
+
+    static constexpr int EsperaEscritaMs = 1000;
+    std::mutex FTrava;
+    QProcess* FProcesso;
+};
+
+// systemd-networkd keeps a state file for each link it configures; "unmanaged" ones it leaves alone.
+QString OutroGerente(unsigned AIfIndex)
+{
+    QFile estado(QStringLiteral("/run/systemd/netif/links/%1").arg(AIfIndex));
+    if (!estado.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& linha : estado.read(64 * 1024).split('\n'))
+        if (linha.startsWith("ADMIN_STATE="))
+        {
+            const QByteArray valor = linha.mid(12).trimmed();
+            return valor == "unmanaged" || valor == "linger" ? QString() : QStringLiteral("systemd-networkd");
+        }
+    return {};
+}
+
 bool ArquivoComum(const char* ACaminho)
 {
     struct stat info{};
@@ -153,28 +217,39 @@ TLancamento TElevacaoLinux::Lancar(const QStringList& AArgumentos, const QByteAr
                                            : QStringLiteral("/proc/self/exe: caminho do programa ilegível");
         return lancamento;
     }
-    QProcess processo;
-    processo.start(pkexec, QStringList{executavel} + AArgumentos);
-    if (!processo.waitForStarted(-1))
+    // No parent: a copy that waits for the confirmation outlives this call.
+    auto processo = std::make_unique<QProcess>();
+    processo->start(pkexec, QStringList{executavel} + AArgumentos);
+    if (!processo->waitForStarted(-1))
     {
-        lancamento.Erro = processo.errorString();
+        lancamento.Erro = processo->errorString();
         return lancamento;
     }
     // The pipe holds the whole message at once: it is far below the pipe's capacity, so
-    // nothing waits for the prompt to be answered.
-    processo.write(AEntrada);
-    processo.closeWriteChannel();
+    // nothing waits for the prompt to be answered. The input stays open for the confirmation.
+    processo->write(AEntrada);
+    processo->waitForBytesWritten(-1);
     // The copy's answer is kept only up to its limit, however much arrives.
-    QObject::connect(&processo, &QProcess::readyReadStandardOutput, [&processo, &lancamento] {
-        const QByteArray bloco = processo.readAllStandardOutput();
+    const auto ler = [&processo, &lancamento] {
+        const QByteArray bloco = processo->readAllStandardOutput();
         lancamento.Saida += bloco.left(std::max<qint64>(0, TamanhoMaximoRoteiro - lancamento.Saida.size()));
-    });
-    processo.waitForFinished(-1);
-    lancamento.Saida += processo.readAllStandardOutput().left(
-        std::max<qint64>(0, TamanhoMaximoRoteiro - lancamento.Saida.size()));
+    };
+    while (!LerResultadoDoRoteiro(lancamento.Saida).Completo && processo->waitForReadyRead(-1))
+        ler();
+    ler();
     lancamento.Iniciado = true;
-    lancamento.Codigo = processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : CodigoFalha;
-    lancamento.Erro = QString::fromLocal8Bit(processo.readAllStandardError()).trimmed();
+    const TResultadoRecebido resultado = LerResultadoDoRoteiro(lancamento.Saida);
+    if (resultado.Completo && resultado.Estado == QLatin1String(ResultadoOK) && processo->state() != QProcess::NotRunning)
+    {
+        lancamento.Codigo = CodigoSucesso;
+        lancamento.Confirmacao = std::make_shared<TCopiaAguardando>(processo.release());
+        return lancamento;
+    }
+    processo->closeWriteChannel();
+    processo->waitForFinished(-1);
+    ler();
+    lancamento.Codigo = processo->exitStatus() == QProcess::NormalExit ? processo->exitCode() : CodigoFalha;
+    lancamento.Erro = QString::fromLocal8Bit(processo->readAllStandardError()).trimmed();
     // No prompt ever appeared: nothing was refused, something is missing, and the copy never ran.
     if (const QString falta = SemComoPedirPermissao(lancamento.Codigo, lancamento.Erro); !falta.isEmpty())
     {
@@ -214,5 +289,6 @@ std::optional<TSistemaRede> TDescricaoRedeLinux::Descrever(const QString& ANome)
     sistema.ResolvedAtivo = !LocalizarPrograma(QStringLiteral("resolvectl")).isEmpty()
                             && QFileInfo::exists(QStringLiteral("/run/systemd/resolve/io.systemd.Resolve"));
     sistema.ResolvConfArquivo = ArquivoComum(CaminhoResolvConf);
+    sistema.OutroGerente = OutroGerente(adaptador->IfIndex);
     return sistema;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/linux/uElevacaoLinux.h"
 #include "platform/linux/uInventarioLinux.h"
+#include "platform/linux/uRetornoLinux.h"
 #include "platform/linux/uSondasLinux.h"
 
 std::shared_ptr<IInventarioAdaptadores> NovoInventarioLinux()
@@ -30,5 +31,7 @@ TSistema SistemaElevadoLinux()
     // The copy runs lines only for adapters the inventory lists.
     sistema.Inventario = NovoInventarioLinux();
     sistema.Elevacao = std::make_shared<TElevacaoLinux>();
+    // Reaches NetworkManager only when a change with a way back is run.
+    sistema.PontoDeRetorno = std::make_shared<TPontoDeRetornoLinux>();
     return sistema;
 }

@@ -14,6 +14,6 @@ std::shared_ptr<ISondas> NovasSondasLinux();
 /// source (which listens on the session bus) is added by the program once it has one.
 TSistema NovoSistemaLinux();
 /// What the elevated copy needs before it runs, and nothing that talks to the system's
-/// services: the elevation and the adapter inventory, which built before any application
-/// object reads netlink and sysfs only.
+/// services while it is built: the elevation, the adapter inventory, which built before
+/// any application object reads netlink and sysfs only, and NetworkManager's snapshots.
 TSistema SistemaElevadoLinux();
