@@ -443,8 +443,9 @@ TFalhaAplicar DescreverEsperaInterrompida()
     static_assert(PrazoDoRoteiroMs == 2 * 60 * 1000, "the texts say 2 minutes");
     return {Traduzir(QStringLiteral("O app parou de esperar")), ueAviso,
             Traduzir(QStringLiteral("O sistema ainda não respondeu.")),
-            Traduzir(QStringLiteral("Se a senha já foi digitada, a mudança ainda pode terminar sozinha em até 2 "
-                                    "minutos. Confira a placa de rede antes de tentar de novo."))};
+            Traduzir(QStringLiteral("Se a senha já foi digitada, o sistema ainda pode fazer a mudança em até 2 "
+                                    "minutos, mas ela volta atrás sozinha, porque o app não vai mais confirmá-la. "
+                                    "Confira a placa de rede antes de tentar de novo."))};
 }
 
 TOperacaoAplicar OperacaoAplicarPadrao()
