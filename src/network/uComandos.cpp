@@ -263,8 +263,18 @@ QStringList ComandosResolvedor(const QString& AInterface, const TSistemaRede& AS
     return {};
 }
 
+// A plain resolver file keeps no automatic state of its own: the DHCP client writes the
+// router's servers into it when it takes a lease.
+bool DnsVoltaPeloDhcp(const TSistemaRede& ASistema, const TConfigIP& ANova, bool AApenasDns)
+{
+    return AApenasDns && (ANova.DnsAutomatico || ANova.Dns1.isEmpty()) && ASistema.ConexaoNM.isEmpty()
+           && !ASistema.ResolvedAtivo && ASistema.ResolvConfArquivo;
+}
+
 QStringList ComandosIp(const TSistemaRede& ASistema, const TConfigIP& ANova, bool AApenasDns)
 {
+    if (DnsVoltaPeloDhcp(ASistema, ANova, AApenasDns))
+        return ComandosDhcp(ASistema.Interface, ASistema);
     QStringList linhas;
     if (!AApenasDns)
         linhas << (ANova.Modo == miAutomatico ? ComandosDhcp(ASistema.Interface, ASistema)
@@ -528,7 +538,11 @@ QString MudancaImpossivel(const TSistemaRede& ASistema, const TConfigIP& ANova, 
         return Preencher(Traduzir(QStringLiteral("Esta placa de rede é configurada pelo %s, que desfaria a mudança. "
                                                  "Faça a alteração pelo %s.")),
                          {ASistema.OutroGerente, ASistema.OutroGerente});
-    if (!AApenasDns && ANova.Modo == miAutomatico && !ASistema.TemDhclient && !ASistema.TemUdhcpc)
+    const bool dnsDoDhcp = DnsVoltaPeloDhcp(ASistema, ANova, AApenasDns);
+    if (dnsDoDhcp && !ASistema.EmDhcp)
+        return Traduzir(QStringLiteral("Com IP fixo, o DNS automático não tem de onde vir: ele chega do roteador junto "
+                                       "com o IP. Escolha um servidor DNS ou passe a placa para automático."));
+    if (((!AApenasDns && ANova.Modo == miAutomatico) || dnsDoDhcp) && !ASistema.TemDhclient && !ASistema.TemUdhcpc)
         return Traduzir(
             QStringLiteral("Este sistema não tem um cliente DHCP (dhclient ou udhcpc) para pedir o endereço ao roteador."));
     const bool dnsFixo = !ANova.DnsAutomatico && !ANova.Dns1.isEmpty();

@@ -30,6 +30,8 @@ struct TSistemaRede
     bool ResolvedAtivo = false;
     /// /etc/resolv.conf is a regular file (not a link owned by some resolver manager).
     bool ResolvConfArquivo = false;
+    /// The adapter takes its address from a DHCP client now.
+    bool EmDhcp = false;
     /// Another program that configures the interface and would undo a change made beside
     /// it (e.g. "systemd-networkd"); empty when none does.
     QString OutroGerente;

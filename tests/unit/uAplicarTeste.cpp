@@ -333,6 +333,17 @@ TEST_F(Aplicar, OQueOSistemaNaoTemNaoIniciaNadaEExplica)
     TSistemaRede gerenciado = semNada;
     gerenciado.ConexaoNM = QStringLiteral("0f5c8a3e-2b1d-4c6e-9a7f-1e2d3c4b5a69");
     EXPECT_TRUE(MudancaImpossivel(gerenciado, automatica, false).isEmpty()) << "NetworkManager does it all";
+    // Back to the router's DNS on a plain resolver file: only the DHCP client can bring it.
+    TSistemaRede arquivo = semNada;
+    arquivo.ResolvConfArquivo = true;
+    arquivo.TemDhclient = true;
+    EXPECT_EQ(MudancaImpossivel(arquivo, automatica, true),
+              "Com IP fixo, o DNS automático não tem de onde vir: ele chega do roteador junto com o IP. Escolha um "
+              "servidor DNS ou passe a placa para automático.");
+    arquivo.EmDhcp = true;
+    EXPECT_TRUE(MudancaImpossivel(arquivo, automatica, true).isEmpty());
+    arquivo.TemDhclient = false;
+    EXPECT_FALSE(MudancaImpossivel(arquivo, automatica, true).isEmpty()) << "no DHCP client to ask";
     TSistemaRede outro = semNada;
     outro.TemDhclient = true;
     outro.ResolvedAtivo = true;

@@ -50,6 +50,12 @@ TSistemaRede SemNetworkManager(bool ADhclient, bool AUdhcpc, bool AResolved, boo
     return sistema;
 }
 
+TSistemaRede EmDhcp(TSistemaRede ASistema)
+{
+    ASistema.EmDhcp = true;
+    return ASistema;
+}
+
 QString SemOpcional(const QString& ALinha)
 {
     return ALinha.startsWith(QLatin1Char('?')) ? ALinha.mid(1) : ALinha;
@@ -101,8 +107,12 @@ TEST(MontarComandos, LinhasNaOrdemEnderecoDepoisDnsEmCadaSistema)
           "@resolv.conf 1.1.1.1"}},
         {"ip, só DNS com um servidor e resolved", SemNetworkManager(true, false, true, true), Fixa("", "9.9.9.9", ""),
          true, {"resolvectl dns eth0 9.9.9.9"}},
-        {"ip, só DNS automático com resolv.conf comum", SemNetworkManager(true, false, false, true), Automatica(), true,
-         {}},
+        {"ip, só DNS automático com resolv.conf comum pede a concessão de novo", EmDhcp(SemNetworkManager(true, false, false, true)),
+         Automatica(), true,
+         {"@parar-dhcp eth0", "ip -4 addr flush dev eth0",
+          "dhclient -4 -nw -pf /run/dhclient.eth0.pid -lf /var/lib/dhcp/dhclient.eth0.leases eth0"}},
+        {"ip, só DNS automático com resolved", EmDhcp(SemNetworkManager(true, false, true, true)), Automatica(), true,
+         {"?resolvectl revert eth0"}},
         {"ip, sem resolvedor que se possa mudar", SemNetworkManager(false, false, false, false),
          Fixa("", "9.9.9.9", ""), true, {}},
     };

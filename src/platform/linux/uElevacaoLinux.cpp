@@ -289,6 +289,7 @@ std::optional<TSistemaRede> TDescricaoRedeLinux::Descrever(const QString& ANome)
     sistema.ResolvedAtivo = !LocalizarPrograma(QStringLiteral("resolvectl")).isEmpty()
                             && QFileInfo::exists(QStringLiteral("/run/systemd/resolve/io.systemd.Resolve"));
     sistema.ResolvConfArquivo = ArquivoComum(CaminhoResolvConf);
+    sistema.EmDhcp = adaptador->DhcpHabilitado;
     sistema.OutroGerente = OutroGerente(adaptador->IfIndex);
     return sistema;
 }
