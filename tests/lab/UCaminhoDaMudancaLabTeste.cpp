@@ -442,9 +442,10 @@ TEST_F(CaminhoDaMudanca, PaginaDnsOrdenaPeloAtrasoDoLabEAplicaOMaisRapido)
     EXPECT_TRUE(comDns->DhcpHabilitado) << "only the DNS changed";
     EXPECT_EQ(comDns->IPs, BuscarAdaptador(FNome)->IPs);
 
-    // Back to the router's DNS with the whole configuration automatic: on a plain resolver
-    // file a DNS-only return has nothing to rewrite the file until the lease renews.
-    EXPECT_TRUE(passarPeloAssistente([&] { FJanela->Contexto().Aplicar(TConfigIP::Automatica(), {}, false); }));
+    // Back to the router's DNS through its row, as DNS only: on a plain resolver file the
+    // DHCP client takes its lease again and writes the router's servers.
+    QTest::mouseClick(lista, Qt::LeftButton, {}, QPoint(100, 30 + 25));
+    EXPECT_TRUE(passarPeloAssistente([&] { Clicar(pagina, "btnAplicar"); }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return DoDhcp(BuscarAdaptador(FNome)); }, 15000))
         << Descrever(BuscarAdaptador(FNome));
 

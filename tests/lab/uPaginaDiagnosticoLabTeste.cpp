@@ -1,8 +1,6 @@
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -26,30 +24,6 @@
 
 namespace
 {
-
-/// The client's resolv.conf replaced for one scope and put back at its end.
-class TResolvConf
-{
-public:
-    explicit TResolvConf(const std::string& AConteudo)
-        : FCaminho("/etc/netns/" + Laboratorio().Namespace("cliente") + "/resolv.conf")
-    {
-        std::stringstream original;
-        original << std::ifstream(FCaminho).rdbuf();
-        FOriginal = original.str();
-        Escrever(AConteudo);
-    }
-    ~TResolvConf() { Escrever(FOriginal); }
-    TResolvConf(const TResolvConf&) = delete;
-    TResolvConf& operator=(const TResolvConf&) = delete;
-
-private:
-    // In place, so that the bind mount over the client's /etc/resolv.conf sees it.
-    void Escrever(const std::string& AConteudo) { std::ofstream(FCaminho, std::ios::trunc) << AConteudo; }
-
-    std::string FCaminho;
-    std::string FOriginal;
-};
 
 class PaginaDiagnosticoLab : public ::testing::Test
 {

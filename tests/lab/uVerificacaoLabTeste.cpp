@@ -1,9 +1,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -96,30 +94,6 @@ void Conferir(const std::vector<TResultadoEtapa>& AResultados, const std::vector
     }
 }
 
-
-/// The client's resolv.conf replaced for one scope and put back at its end.
-class TResolvConf
-{
-public:
-    explicit TResolvConf(const std::string& AConteudo)
-        : FCaminho("/etc/netns/" + Laboratorio().Namespace("cliente") + "/resolv.conf")
-    {
-        std::stringstream original;
-        original << std::ifstream(FCaminho).rdbuf();
-        FOriginal = original.str();
-        Escrever(AConteudo);
-    }
-    ~TResolvConf() { Escrever(FOriginal); }
-    TResolvConf(const TResolvConf&) = delete;
-    TResolvConf& operator=(const TResolvConf&) = delete;
-
-private:
-    // In place, so that the bind mount over the client's /etc/resolv.conf sees it.
-    void Escrever(const std::string& AConteudo) { std::ofstream(FCaminho, std::ios::trunc) << AConteudo; }
-
-    std::string FCaminho;
-    std::string FOriginal;
-};
 
 
 /// @brief Chain tests run from inside the lab's client with the Linux probes and inventory.

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -280,4 +281,24 @@ TChave::~TChave()
 {
     const TSaidaComando saida = Laboratorio().Lab(FDesligar);
     EXPECT_EQ(saida.Codigo, 0) << saida.Saida;
+}
+
+TResolvConf::TResolvConf(const std::string& AConteudo)
+    : FCaminho("/etc/netns/" + Laboratorio().Namespace("cliente") + "/resolv.conf")
+{
+    std::stringstream original;
+    original << std::ifstream(FCaminho).rdbuf();
+    FOriginal = original.str();
+    Escrever(AConteudo);
+}
+
+TResolvConf::~TResolvConf()
+{
+    Escrever(FOriginal);
+}
+
+// In place, so that the bind mount over the client's /etc/resolv.conf sees it.
+void TResolvConf::Escrever(const std::string& AConteudo)
+{
+    std::ofstream(FCaminho, std::ios::trunc) << AConteudo;
 }

@@ -96,6 +96,22 @@ private:
     std::vector<std::string> FDesligar;
 };
 
+/// The client's resolv.conf replaced for one scope and put back at its end.
+class TResolvConf
+{
+public:
+    explicit TResolvConf(const std::string& AConteudo);
+    ~TResolvConf();
+    TResolvConf(const TResolvConf&) = delete;
+    TResolvConf& operator=(const TResolvConf&) = delete;
+
+private:
+    void Escrever(const std::string& AConteudo);
+
+    std::string FCaminho;
+    std::string FOriginal;
+};
+
 // Runs a program by path with its arguments (no shell), bounded in time.
 TSaidaComando ExecutarPrograma(const std::string& APrograma, const std::vector<std::string>& AArgumentos,
                                int ASegundos);
