@@ -253,7 +253,7 @@ void TFPrincipal::ConstruirNavegacao()
         connect(botao, &TUINavItem::OnClick, this, [this, pagina] { MostrarPagina(pagina); });
         FNav[pagina] = botao;
         // Ctrl+1 to Ctrl+5 open the pages in the sidebar's order.
-        auto* atalho = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + pagina)), this);
+        auto* atalho = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + static_cast<int>(pagina))), this);
         connect(atalho, &QShortcut::activated, this, [this, pagina] {
             MostrarPagina(pagina);
             FNav[pagina]->setFocus(Qt::ShortcutFocusReason);
