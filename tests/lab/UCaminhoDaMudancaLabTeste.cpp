@@ -21,6 +21,7 @@
 
 #include "app/uElevacao.h"
 #include "app/uModoElevado.h"
+#include "app/uRankingDns.h"
 #include "app/uSistema.h"
 #include "dialogs/UAplicar.h"
 #include "dialogs/USugerirIP.h"
@@ -442,10 +443,13 @@ TEST_F(CaminhoDaMudanca, PaginaDnsOrdenaPeloAtrasoDoLabEAplicaOMaisRapido)
     EXPECT_TRUE(comDns->DhcpHabilitado) << "only the DNS changed";
     EXPECT_EQ(comDns->IPs, BuscarAdaptador(FNome)->IPs);
 
-    // Back to the router's DNS through its row, as DNS only: on a plain resolver file the
-    // DHCP client takes its lease again and writes the router's servers.
-    QTest::mouseClick(lista, Qt::LeftButton, {}, QPoint(100, 30 + 25));
-    EXPECT_TRUE(passarPeloAssistente([&] { Clicar(pagina, "btnAplicar"); }));
+    // Back to the router's DNS as DNS only, with what the router's row applies: on a plain
+    // resolver file the DHCP client takes its lease again and writes the router's servers.
+    // (The lab's DHCP client keeps no lease file the inventory reads, so the page cannot tell
+    // the servers were set by hand and leaves that row's button off.)
+    EXPECT_TRUE(passarPeloAssistente([&] {
+        FJanela->Contexto().Aplicar(ConfigDnsDaLinha(*FJanela->Contexto().Atual(), TLinhaDns{}), {}, true);
+    }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return DoDhcp(BuscarAdaptador(FNome)); }, 15000))
         << Descrever(BuscarAdaptador(FNome));
 
