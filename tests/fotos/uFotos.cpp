@@ -1352,8 +1352,13 @@ void ExportarPorClique(TFotografo& AFotografo, TUIBotao* AExportar, const QStrin
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* dialogo = qobject_cast<QFileDialog*>(modal))
         {
-            dialogo->selectFile(ACaminho);
-            QMetaObject::invokeMethod(dialogo, "accept");
+            // While it reads the folder the dialog may put its suggested name back: the name
+            // is typed, and accepted only once it is still there on the next tick.
+            auto* nome = dialogo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (nome && nome->text() == ACaminho)
+                QMetaObject::invokeMethod(dialogo, "accept");
+            else if (nome)
+                nome->setText(ACaminho);
         }
         else if (modal && modal->findChild<TUIBotao*>(QStringLiteral("botaoNao")))
             modal->findChild<TUIBotao*>(QStringLiteral("botaoNao"))->Clicar();
