@@ -109,7 +109,7 @@ testar_sanitizado() {
   cmake -S "$RAIZ" -B "$SANITIZADO" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DTALVANE_SANITIZADORES=ON >/dev/null
   cmake --build "$SANITIZADO" -j "$(nproc)" --target talvane_testes_unit talvane_testes_gui
-  isolado env UBSAN_OPTIONS=print_stacktrace=1 \
+  isolado env UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions="$RAIZ/tests/lsan.supp" \
     ctest --test-dir "$SANITIZADO" -L "unit|gui" -LE pacote --output-on-failure -j "$(nproc)"
 }
 
