@@ -34,6 +34,7 @@
 
 #include "base/uServico.h"
 #include "../gui/uAdaptadoresFalsos.h"
+#include "../support/uDescricaoFixa.h"
 #include "../support/uJanelaFalsa.h"
 #include "base/uTraducao.h"
 #include "dialogs/UAplicar.h"
@@ -545,17 +546,6 @@ private:
     std::optional<TAdaptador> FAdaptador;
 };
 
-/// @brief How the system manages the adapter, made up.
-class TDescricaoFotos : public IDescricaoRede
-{
-public:
-    explicit TDescricaoFotos(TSistemaRede ASistema) : FSistema(std::move(ASistema)) {}
-    std::optional<TSistemaRede> Descrever(const QString&) override { return FSistema; }
-
-private:
-    TSistemaRede FSistema;
-};
-
 /// @brief The elevated apply, made up: answers as it is told, waits at its gate, and on
 /// success changes the adapter as the system would (or makes it vanish).
 struct TAplicacaoFotos
@@ -762,7 +752,7 @@ bool FotografarAssistente(TFotografo& AFotografo, const QString& AArquivos, bool
         sistema.Interface = QStringLiteral("eth0");
         sistema.TemDhclient = true;
         sistema.ResolvConfArquivo = true;
-        TServico<IDescricaoRede>::Instalar(std::make_shared<TDescricaoFotos>(sistema));
+        TServico<IDescricaoRede>::Instalar(std::make_shared<TDescricaoFixa>(sistema));
         auto janela = abrir(ConfigSoDns(), {}, true);
         clicar(*janela, "botaoPrincipal");
         fase(*janela, faConcluido);

@@ -14,6 +14,7 @@
 #include "dialogs/UAplicar.h"
 #include "kit/uUIKit.h"
 #include "uImpressaoQt.h"
+#include "uDescricaoFixa.h"
 #include "uJanelaFalsa.h"
 #include "uSondasFalsas.h"
 
@@ -80,17 +81,6 @@ TAdaptador Aplicada(TAdaptador APlaca, const TConfigIP& ANova, bool AApenasDns)
         APlaca.Dns << ANova.Dns2;
     return APlaca;
 }
-
-/// @brief A system description that always gives the same answer.
-class TDescricaoFixa : public IDescricaoRede
-{
-public:
-    explicit TDescricaoFixa(TSistemaRede ASistema) : FSistema(std::move(ASistema)) {}
-    std::optional<TSistemaRede> Descrever(const QString&) override { return FSistema; }
-
-private:
-    TSistemaRede FSistema;
-};
 
 struct TChamada
 {
