@@ -55,11 +55,14 @@ QString Recusar(const QStringList& ALinhas, const TAmbienteRoteiro& AAmbiente, s
         if (aprovada.Opcional)
             linha.remove(0, 1);
         QString interface;
-        const auto palavras = InterpretarComando(linha, &interface);
+        QString conexao;
+        const auto palavras = InterpretarComando(linha, &interface, &conexao);
         if (!palavras)
             return QStringLiteral("linha %1: comando não permitido").arg(i + 1);
         if (!interface.isEmpty() && !AAmbiente.AdaptadorListado(interface))
             return QStringLiteral("linha %1: %2 não é uma placa de rede listada").arg(i + 1).arg(interface);
+        if (!conexao.isEmpty() && !AAmbiente.ConexaoListada(conexao))
+            return QStringLiteral("linha %1: a conexão %2 não é de uma placa de rede listada").arg(i + 1).arg(conexao);
         aprovada.Palavras = *palavras;
         AAprovadas.push_back(aprovada);
     }
@@ -201,6 +204,18 @@ bool TAmbienteRoteiro::InterfaceListada(const QString& AInterface)
     const TListaAdaptadores adaptadores = ListarAdaptadores();
     return std::any_of(adaptadores.cbegin(), adaptadores.cend(),
                        [&AInterface](const TAdaptador& AAdaptador) { return AAdaptador.Guid == AInterface; });
+}
+
+bool TAmbienteRoteiro::ConexaoDeAdaptador(const QString& AConexao)
+{
+    const std::shared_ptr<IDescricaoRede> descricao = TServico<IDescricaoRede>::Atual();
+    if (!descricao)
+        return false;
+    const TListaAdaptadores adaptadores = ListarAdaptadores();
+    return std::any_of(adaptadores.cbegin(), adaptadores.cend(), [&](const TAdaptador& AAdaptador) {
+        const std::optional<TSistemaRede> sistema = descricao->Descrever(AAdaptador.Guid);
+        return sistema && sistema->ConexaoNM.compare(AConexao, Qt::CaseInsensitive) == 0;
+    });
 }
 
 qint64 TAmbienteRoteiro::RelogioMonotonicoMs()

@@ -63,6 +63,9 @@ struct TAmbienteRoteiro
     TExecutor Executar = ExecutarOculto;
     /// Whether the inventory lists an adapter with this interface name.
     std::function<bool(const QString& AInterface)> AdaptadorListado = InterfaceListada;
+    /// Whether AConexao (a UUID) is the NetworkManager connection of an adapter the
+    /// inventory lists.
+    std::function<bool(const QString& AConexao)> ConexaoListada = ConexaoDeAdaptador;
     /// A monotonic clock in milliseconds.
     std::function<qint64()> AgoraMs = RelogioMonotonicoMs;
     /// Whether a line, or the end, can be read from AEntrada within ALimiteMs.
@@ -71,6 +74,7 @@ struct TAmbienteRoteiro
     std::function<std::shared_ptr<IPontoDeRetorno>()> Retorno = PontoInstalado;
 
     static bool InterfaceListada(const QString& AInterface);
+    static bool ConexaoDeAdaptador(const QString& AConexao);
     static qint64 RelogioMonotonicoMs();
     /// Waits on the descriptor of a file device; any other device is read at once.
     static bool EntradaPronta(QIODevice& AEntrada, int ALimiteMs);
@@ -79,7 +83,7 @@ struct TAmbienteRoteiro
 
 /// Reads one script message sealed with ASelo from AEntrada and runs it, all or nothing:
 /// a message that is refused, or any line the allow-list refuses or that names an adapter
-/// the inventory does not list, runs nothing and ends with CodigoRoteiroRecusado. Otherwise
+/// the inventory does not list (or a NetworkManager connection that is none of theirs), runs nothing and ends with CodigoRoteiroRecusado. Otherwise
 /// the lines run in order within PrazoDoRoteiroMs; a line whose turn comes later does not
 /// run (CodigoPrazoEsgotado). Writes the result message to ASaida; when that fails the code
 /// is CodigoResultadoPerdido, never CodigoSucesso. With a return section, an OK result is

@@ -4,6 +4,7 @@
 #include <QIODevice>
 
 #include "network/uComandos.h"
+#include "network/uRede.h"
 
 namespace
 {
@@ -29,12 +30,11 @@ TRoteiroRecebido Recusado(const QString& AMotivo)
     return recebido;
 }
 
-// One line's text without the bytes a result line cannot hold.
+// One line's text without what a result line cannot hold, nor what would turn the
+// wizard's text around it: the tools' output may quote names from anywhere.
 QByteArray TextoLimpo(const QString& ATexto)
 {
-    QByteArray limpo = ATexto.toUtf8();
-    limpo.removeIf([](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
-    return limpo;
+    return SemCaracteresPerigosos(ATexto).toUtf8();
 }
 } // namespace
 
@@ -150,7 +150,7 @@ TResultadoRecebido LerResultadoDoRoteiro(const QByteArray& AMensagem)
     {
         if (!linha.startsWith(PrefixoTexto))
             return resultado;
-        resultado.Textos << QString::fromUtf8(linha.mid(PrefixoTexto.size()));
+        resultado.Textos << SemCaracteresPerigosos(QString::fromUtf8(linha.mid(PrefixoTexto.size())));
     }
     resultado.Completo = true;
     return resultado;

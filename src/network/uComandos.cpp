@@ -167,17 +167,20 @@ bool LiteralConfere(const QString& AForma, const QString& APalavra, QString& AIn
     return true;
 }
 
-bool FormaConfere(const QStringList& AForma, const QStringList& APalavras, QString& AInterface)
+bool FormaConfere(const QStringList& AForma, const QStringList& APalavras, QString& AInterface, QString& AConexao)
 {
     if (AForma.size() != APalavras.size())
         return false;
     AInterface = QString();
+    AConexao = QString();
     for (qsizetype i = 0; i < AForma.size(); ++i)
     {
         const bool confere = EhPlaceholder(AForma[i]) ? PlaceholderValido(AForma[i], APalavras[i])
                                                       : LiteralConfere(AForma[i], APalavras[i], AInterface);
         if (!confere)
             return false;
+        if (AForma[i] == Uuid)
+            AConexao = APalavras[i];
     }
     return true;
 }
@@ -378,17 +381,20 @@ std::optional<QStringList> DividirLinha(const QString& ALinha)
     return palavras;
 }
 
-std::optional<QStringList> InterpretarComando(const QString& ALinha, QString* AInterface)
+std::optional<QStringList> InterpretarComando(const QString& ALinha, QString* AInterface, QString* AConexao)
 {
     const auto palavras = DividirLinha(ALinha);
     if (!palavras)
         return std::nullopt;
     QString interface;
+    QString conexao;
     for (const QStringList& forma : FormasPermitidas())
-        if (FormaConfere(forma, *palavras, interface))
+        if (FormaConfere(forma, *palavras, interface, conexao))
         {
             if (AInterface)
                 *AInterface = interface;
+            if (AConexao)
+                *AConexao = conexao;
             return palavras;
         }
     return std::nullopt;

@@ -58,8 +58,10 @@ QString MudancaImpossivel(const TSistemaRede& ASistema, const TConfigIP& ANova, 
 /// The words of ALinha under the strict splitting rule; none when it breaks the rule.
 std::optional<QStringList> DividirLinha(const QString& ALinha);
 /// The words of ALinha when it has one of the allowed shapes with every argument valid;
-/// AInterface, when given, receives the interface the line names (empty for none).
-std::optional<QStringList> InterpretarComando(const QString& ALinha, QString* AInterface = nullptr);
+/// AInterface and AConexao, when given, receive the interface and the NetworkManager
+/// connection UUID the line names (empty for none).
+std::optional<QStringList> InterpretarComando(const QString& ALinha, QString* AInterface = nullptr,
+                                              QString* AConexao = nullptr);
 bool ComandoPermitido(const QString& ALinha);
 
 // Argument checks shared by the allow-list and the platform's detection.

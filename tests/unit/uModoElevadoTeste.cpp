@@ -73,9 +73,11 @@ void PrepararCanais(const QByteArray& AEntrada, bool ASaidaPorCano)
     ::dup2(saida[1], STDOUT_FILENO);
 }
 
+const QString ConexaoDaEth0 = QStringLiteral("5f0c3a1e-8b2d-4c6f-9a7e-1d2b3c4d5e6f");
+
 /// Script messages run against fakes: an executor that records each command and fails
 /// those whose program is in FFalham, a clock that the commands move, and an inventory
-/// that lists eth0 and wlan0.
+/// that lists eth0 and wlan0, eth0 managed through ConexaoDaEth0.
 class Roteiro : public ::testing::Test
 {
 protected:
@@ -94,6 +96,7 @@ protected:
         ambiente.AdaptadorListado = [](const QString& AInterface) {
             return AInterface == QLatin1String("eth0") || AInterface == QLatin1String("wlan0");
         };
+        ambiente.ConexaoListada = [](const QString& AConexao) { return AConexao == ConexaoDaEth0; };
         ambiente.AgoraMs = [this] { return FAgoraMs; };
         ambiente.AguardarEntrada = [this](QIODevice&, int ALimiteMs) {
             FEsperas << ALimiteMs;
@@ -371,13 +374,16 @@ TEST_F(Roteiro, QualquerRecusaNaoRodaNada)
 TEST_F(Roteiro, SoPlacasQueOInventarioLista)
 {
     EXPECT_EQ(Rodar(MensagemDoRoteiro({"ip -4 addr flush dev wlan0", "resolvectl dns eth0 1.1.1.1"})), CodigoSucesso);
-    EXPECT_EQ(Rodar(MensagemDoRoteiro({"nmcli --wait 45 connection up 5f0c3a1e-8b2d-4c6f-9a7e-1d2b3c4d5e6f"})),
-              CodigoSucesso)
-        << "a line that names no interface";
+    EXPECT_EQ(Rodar(MensagemDoRoteiro({"nmcli --wait 45 connection up " + ConexaoDaEth0})), CodigoSucesso);
     EXPECT_EQ(FExecutados.size(), 3);
     FExecutados.clear();
     EXPECT_EQ(Rodar(MensagemDoRoteiro({Flush, "@parar-dhcp lo"})), CodigoRoteiroRecusado);
     EXPECT_EQ(FResultado, "RECUSADO\n| linha 2: lo não é uma placa de rede listada\nFIM\n");
+    // A valid UUID of some other connection (a VPN's, another profile's) is no adapter's.
+    const QString outra = QStringLiteral("0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d");
+    EXPECT_EQ(Rodar(MensagemDoRoteiro({Dns, "nmcli connection modify " + outra + " ipv4.dns 1.1.1.1 ipv4.ignore-auto-dns yes"})),
+              CodigoRoteiroRecusado);
+    EXPECT_EQ(FResultado, "RECUSADO\n| linha 2: a conexão " + outra.toUtf8() + " não é de uma placa de rede listada\nFIM\n");
     EXPECT_TRUE(FExecutados.isEmpty());
 }
 
@@ -452,11 +458,14 @@ TEST(MensagemDoResultado, IdaEVoltaSemPerderOEnquadramento)
 {
     const QByteArray mensagem =
         MensagemDoResultado(ResultadoErro, {"Error: Nexthop\r\nFIM\n\x1b[31mvermelho", "Ação negada\xE2\x80\xAE"});
-    EXPECT_EQ(mensagem, "ERRO\n| Error: Nexthop\n| FIM\n| [31mvermelho\n| Ação negada\xE2\x80\xAE\nFIM\n");
+    // The right-to-left override would turn the wizard's text around it.
+    EXPECT_EQ(mensagem, "ERRO\n| Error: Nexthop\n| FIM\n| [31mvermelho\n| Ação negada\nFIM\n");
     const TResultadoRecebido lido = LerResultadoDoRoteiro(mensagem);
     EXPECT_TRUE(lido.Completo);
     EXPECT_EQ(lido.Estado, ResultadoErro);
-    EXPECT_EQ(lido.Textos, (QStringList{"Error: Nexthop", "FIM", "[31mvermelho", "Ação negada\u202E"}));
+    EXPECT_EQ(lido.Textos, (QStringList{"Error: Nexthop", "FIM", "[31mvermelho", "Ação negada"}));
+    // Read from a copy that left them in, the marks and controls go all the same.
+    EXPECT_EQ(LerResultadoDoRoteiro("ERRO\n| eth0\xE2\x81\xA6 caiu\x1b\xE2\x80\xA8\nFIM\n").Textos, QStringList{"eth0 caiu"});
 
     for (const QByteArray& incompleta : {QByteArray(), QByteArray("OK\n"), QByteArray("OK\nFIM"), QByteArray("OK\nsolta\nFIM\n")})
         EXPECT_FALSE(LerResultadoDoRoteiro(incompleta).Completo) << incompleta.toStdString();

@@ -31,6 +31,9 @@ TSistema SistemaElevadoLinux()
     // The copy runs lines only for adapters the inventory lists.
     sistema.Inventario = NovoInventarioLinux();
     sistema.Elevacao = std::make_shared<TElevacaoLinux>();
+    // Tells which NetworkManager connection belongs to a listed adapter, asked only for a
+    // line that names one.
+    sistema.DescricaoRede = std::make_shared<TDescricaoRedeLinux>();
     // Reaches NetworkManager only when a change with a way back is run.
     sistema.PontoDeRetorno = std::make_shared<TPontoDeRetornoLinux>();
     return sistema;
