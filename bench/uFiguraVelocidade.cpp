@@ -22,12 +22,16 @@ namespace
 constexpr int SegundosIperf = 10;
 constexpr int TempoLimiteIperfMs = (SegundosIperf + 20) * 1000;
 
+// The speed test's own number of connections: on a fast link one TCP stream is not what the
+// line carries, and the figure compares the test with the line.
+constexpr int FluxosIperf = 4;
+
 // What iperf3's receiving side counted, in Mbit/s; -1 when the run failed. ADescida: the
 // server sends (-R), as in a download.
 double Iperf(const QString& AServidor, bool ADescida)
 {
     QStringList argumentos{QStringLiteral("-c"), AServidor, QStringLiteral("-t"), QString::number(SegundosIperf),
-                           QStringLiteral("-J")};
+                           QStringLiteral("-P"), QString::number(FluxosIperf), QStringLiteral("-J")};
     if (ADescida)
         argumentos << QStringLiteral("-R");
     const TSaidaPrograma saida = ExecutarPrograma(QStringLiteral("iperf3"), argumentos, TempoLimiteIperfMs);

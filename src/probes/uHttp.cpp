@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
 #include <curl/curl.h>
+#if __has_include(<netinet/tcp.h>)
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#endif
 
 #include "base/uServico.h"
 
@@ -103,8 +108,9 @@ void Preparar(CURL* ACurl, const QByteArray& AUrl, char* ADetalhe, int ATempoCon
     curl_easy_setopt(ACurl, CURLOPT_XFERINFODATA, AAcompanhamento);
 }
 
-// A POST of ABytes from ADados; returns the header list, to be freed after the request.
-curl_slist* PrepararCorpo(CURL* ACurl, const char* ADados, qsizetype ABytes)
+// A POST of ABytes from ADados, or from the read callback when ADados is null; returns the
+// header list, to be freed after the request.
+curl_slist* PrepararCorpo(CURL* ACurl, const char* ADados, int64_t ABytes)
 {
     // Without an empty Expect, libcurl waits for a "100 Continue" before a large body.
     curl_slist* cabecalhos = curl_slist_append(nullptr, "Expect:");
@@ -112,7 +118,8 @@ curl_slist* PrepararCorpo(CURL* ACurl, const char* ADados, qsizetype ABytes)
     curl_easy_setopt(ACurl, CURLOPT_HTTPHEADER, cabecalhos);
     curl_easy_setopt(ACurl, CURLOPT_POST, 1L);
     curl_easy_setopt(ACurl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(ABytes));
-    curl_easy_setopt(ACurl, CURLOPT_POSTFIELDS, ADados);
+    if (ADados)
+        curl_easy_setopt(ACurl, CURLOPT_POSTFIELDS, ADados);
     return cabecalhos;
 }
 
@@ -207,6 +214,43 @@ namespace
 /// @brief One connection of a parallel transfer and the request it is running.
 struct TConexaoParalela
 {
+    /// Feeds a body of '0' characters from the transfer's shared allowance; without
+    /// allowance the body waits (paused) for the transfer to end.
+    static size_t LerCorpo(char* ADestino, size_t ATamanho, size_t AQuantidade, void* AContexto)
+    {
+        auto* conexao = static_cast<TConexaoParalela*>(AContexto);
+        const int64_t bytes = std::min({static_cast<int64_t>(ATamanho * AQuantidade), conexao->FaltaCorpo,
+                                        *conexao->Permitidos});
+        if (bytes <= 0 && conexao->FaltaCorpo > 0)
+        {
+            conexao->Esperando = true;
+            return CURL_READFUNC_PAUSE;
+        }
+        std::fill_n(ADestino, bytes, '0');
+        conexao->FaltaCorpo -= bytes;
+        *conexao->Permitidos -= bytes;
+        return static_cast<size_t>(bytes);
+    }
+
+    /// What a body counts as sent is what the socket took. Its send buffer grows with the
+    /// line's queue, and at 20 Mbit/s that growth read as up to 6 % more upload than iperf3
+    /// saw arrive; keeping little unsent data in the socket keeps the count to what left.
+    /// Where the option does not exist the count stays as it was.
+    static int AoCriarSocket(void*, curl_socket_t ASocket, curlsocktype ATipo)
+    {
+#ifdef TCP_NOTSENT_LOWAT
+        if (ATipo == CURLSOCKTYPE_IPCXN)
+        {
+            const int naoEnviados = 128 * 1024;
+            setsockopt(ASocket, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &naoEnviados, sizeof naoEnviados);
+        }
+#else
+        Q_UNUSED(ASocket);
+        Q_UNUSED(ATipo);
+#endif
+        return CURL_SOCKOPT_OK;
+    }
+
     explicit TConexaoParalela(int ATempoRespostaMs)
         : Curl(curl_easy_init()),
           Recepcao{&Descarte, 0},
@@ -230,6 +274,9 @@ struct TConexaoParalela
     curl_slist* Cabecalhos = nullptr;
     char Detalhe[CURL_ERROR_SIZE] = {};
     bool Ativa = false;
+    int64_t FaltaCorpo = 0;
+    int64_t* Permitidos = nullptr; // the transfer's allowance left
+    bool Esperando = false;        // its body is paused for want of allowance
 };
 
 class TTransferenciaCurl final : public ITransferenciaParalela
@@ -247,9 +294,11 @@ public:
         std::vector<std::unique_ptr<TConexaoParalela>> conexoes;
         int64_t recebidosConcluidos = 0;
         int64_t enviadosConcluidos = 0;
+        int64_t permitidos = APlano.LimiteEnviados > 0 ? APlano.LimiteEnviados : INT64_MAX;
         for (int i = 0; i < APlano.Conexoes; ++i)
         {
             conexoes.push_back(std::make_unique<TConexaoParalela>(APlano.TempoRespostaMs));
+            conexoes.back()->Permitidos = &permitidos;
             if (!conexoes.back()->Curl)
                 resultado.Erro = QStringLiteral("Cliente HTTP indisponível");
             else if (!Iniciar(multi, APlano, *conexoes.back()))
@@ -277,10 +326,12 @@ public:
             int64_t recebidos = recebidosConcluidos;
             int64_t enviados = enviadosConcluidos;
             bool alguma = false;
+            bool todasEsperam = true;
             for (const auto& conexao : conexoes)
                 if (conexao->Ativa)
                 {
                     alguma = true;
+                    todasEsperam = todasEsperam && conexao->Esperando;
                     recebidos += Contado(conexao->Curl, CURLINFO_SIZE_DOWNLOAD_T);
                     enviados += Contado(conexao->Curl, CURLINFO_SIZE_UPLOAD_T);
                 }
@@ -289,7 +340,8 @@ public:
                 resultado.Interrompida = true;
                 break;
             }
-            if (!alguma)
+            // The allowance is spent and nothing but waiting bodies is left: done.
+            if (!alguma || todasEsperam)
                 break;
             curl_multi_poll(multi, nullptr, 0, EsperaMaximaMs, nullptr);
         }
@@ -321,7 +373,7 @@ private:
     static bool Iniciar(CURLM* AMulti, const TPlanoParalelo& APlano, TConexaoParalela& AConexao)
     {
         TPedidoParalelo pedido;
-        if (!APlano.Proximo(pedido))
+        if (!APlano.Proximo(pedido) || (pedido.BytesCorpo > 0 && *AConexao.Permitidos <= 0))
             return false;
         CURL* curl = AConexao.Curl;
         // A reset keeps the connection, so the next request goes out on it at once.
@@ -338,9 +390,15 @@ private:
         curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
         curl_slist_free_all(AConexao.Cabecalhos);
         AConexao.Cabecalhos = nullptr;
+        AConexao.FaltaCorpo = pedido.BytesCorpo;
+        AConexao.Esperando = false;
         if (pedido.BytesCorpo > 0)
-            AConexao.Cabecalhos = PrepararCorpo(curl, APlano.Corpo.constData(),
-                                                std::min(pedido.BytesCorpo, APlano.Corpo.size()));
+        {
+            AConexao.Cabecalhos = PrepararCorpo(curl, nullptr, pedido.BytesCorpo);
+            curl_easy_setopt(curl, CURLOPT_READFUNCTION, TConexaoParalela::LerCorpo);
+            curl_easy_setopt(curl, CURLOPT_READDATA, &AConexao);
+            curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, TConexaoParalela::AoCriarSocket);
+        }
         curl_multi_add_handle(AMulti, curl);
         AConexao.Ativa = true;
         return true;

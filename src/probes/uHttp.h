@@ -50,21 +50,24 @@ private:
     int FTempoTotalMs = 0;
 };
 
-/// One request of a parallel transfer: its address and, for a POST, how many bytes of the
-/// shared body it sends (0: a GET).
+/// One request of a parallel transfer: its address and, for a POST, the length of its body
+/// of '0' characters (0: a GET).
 struct TPedidoParalelo
 {
     QString Url;
-    qsizetype BytesCorpo = 0;
+    int64_t BytesCorpo = 0;
 };
 
 /// @brief Several connections to one server at once, each running requests back to back.
+/// The bodies of answers are discarded.
 struct TPlanoParalelo
 {
     int Conexoes = 1;
     int TempoConexaoMs = 0;
     int TempoRespostaMs = 0;
-    QByteArray Corpo; // what POSTs send a prefix of; the bodies of answers are discarded
+    /// What the bodies of all the requests together may send (0: no bound). A body waits
+    /// once the allowance is spent, and the transfer ends when every body still open waits.
+    int64_t LimiteEnviados = 0;
     /// The next request of a connection that has just finished one; false: it has no more.
     std::function<bool(TPedidoParalelo& APedido)> Proximo;
     /// The bytes received and sent so far by every connection together, at least every 50 ms

@@ -19,10 +19,6 @@ constexpr uint32_t TempoEcoLatencia = 1000;
 constexpr char CaminhoLatencia[] = "/__down?bytes=0";
 constexpr char CaminhoDownload[] = "/__down?bytes=";
 constexpr char CaminhoUpload[] = "/__up";
-// Each request keeps to the sizes the service has always been asked for; a connection runs
-// its requests back to back, so the size bounds only the pause between two of them.
-constexpr int64_t BytesPorDownload = 25'000'000;
-constexpr int64_t BytesPorUpload = 10'000'000;
 // A metered line must not pay for a gigabyte: on a fast line the data ends a direction
 // before its time does.
 constexpr int64_t LimiteDownload = 250'000'000;
@@ -35,6 +31,14 @@ constexpr int64_t LimiteUpload = 100'000'000;
 // both ways and to 0.84-0.95x unshaped, where the machine's CPU was the limit; eight gained
 // nothing more and cost handshakes and CPU. A slow line loses nothing to the four sharing it.
 constexpr int Conexoes = 4;
+// Each request keeps to the size the service has always been asked for downloads; a
+// connection runs its requests back to back. The uploads' bodies share the direction's
+// data instead of each having its own: what counts going up is what the socket took, and a
+// connection whose body ended stops counting while its buffer still drains onto the line.
+// Ending the upload with the connection that ran out first read 0.91-0.95x of iperf3 at
+// 500 Mbit/s, where 100 MB lasts under two seconds; with a shared allowance every connection
+// sends until the data is spent, all of them still busy at the end as at the start.
+constexpr int64_t BytesPorPedido = 25'000'000;
 // Each direction runs at most this long after its first byte; the first second (or the
 // first quarter of its data, on a line fast enough to spend it sooner) is the warm-up:
 // slow start and the socket buffers filling up would otherwise read as a slower line.
@@ -142,7 +146,7 @@ private:
         if (Cancelado())
             return false;
         Avisar("download");
-        return Medir("download", LimiteDownload, BytesPorDownload, FResultado.DownloadMbps);
+        return Medir("download", LimiteDownload, FResultado.DownloadMbps);
     }
 
     bool MedirUpload()
@@ -150,12 +154,12 @@ private:
         if (Cancelado())
             return false;
         Avisar("upload");
-        return Medir("upload", LimiteUpload, BytesPorUpload, FResultado.UploadMbps);
+        return Medir("upload", LimiteUpload, FResultado.UploadMbps);
     }
 
     // One direction over several connections, its requests handed out until its data runs
     // out. The rate is kept when the user cancels (it is over what moved), not on an error.
-    bool Medir(const char* AFase, int64_t ALimite, int64_t APorPedido, double& AMbps)
+    bool Medir(const char* AFase, int64_t ALimite, double& AMbps)
     {
         const bool subida = qstrcmp(AFase, "upload") == 0;
         TContadorDownload contador;
@@ -169,20 +173,27 @@ private:
         plano.TempoConexaoMs = TempoConexao;
         plano.TempoRespostaMs = TempoResposta;
         if (subida)
-            plano.Corpo = QByteArray(static_cast<qsizetype>(APorPedido), '0');
-        plano.Proximo = [&](TPedidoParalelo& APedido) {
-            const int64_t bytes = std::min(APorPedido, ALimite - pedidos);
-            if (bytes <= 0)
-            {
-                // A connection left without work would lower the rate of the rest.
-                contador.Esgotado = true;
-                return false;
-            }
-            pedidos += bytes;
-            APedido.Url = subida ? Endereco(CaminhoUpload) : Endereco(CaminhoDownload) + QString::number(bytes);
-            APedido.BytesCorpo = subida ? static_cast<qsizetype>(bytes) : 0;
-            return true;
-        };
+        {
+            plano.LimiteEnviados = ALimite;
+            plano.Proximo = [&](TPedidoParalelo& APedido) {
+                APedido.Url = Endereco(CaminhoUpload);
+                APedido.BytesCorpo = BytesPorPedido;
+                return true;
+            };
+        }
+        else
+            plano.Proximo = [&](TPedidoParalelo& APedido) {
+                const int64_t bytes = std::min(BytesPorPedido, ALimite - pedidos);
+                if (bytes <= 0)
+                {
+                    // A connection left without work would lower the rate of the rest.
+                    contador.Esgotado = true;
+                    return false;
+                }
+                pedidos += bytes;
+                APedido.Url = Endereco(CaminhoDownload) + QString::number(bytes);
+                return true;
+            };
         plano.AoTransferir = [&](int64_t ARecebidos, int64_t AEnviados) {
             bool abortar = false;
             contador.AoReceber(subida ? AEnviados : ARecebidos, abortar);

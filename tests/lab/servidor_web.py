@@ -19,7 +19,7 @@ CONEXOES_MAXIMAS = 64
 SEGUNDOS_SEM_TRAFEGO = 30
 # Bigger than any request the program makes, small enough to bound a runaway client.
 BYTES_MAXIMOS = 200_000_000
-PEDACO = 64 * 1024
+PEDACO = 1024 * 1024
 
 VAR = os.environ
 ESTADO = VAR["LAB_ESTADO"]
@@ -127,7 +127,7 @@ class Tratador(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         if self.command == "HEAD":
             return
-        zeros = bytes(PEDACO)
+        zeros = memoryview(bytes(PEDACO))
         while falta > 0:
             pedaco = min(falta, PEDACO)
             self.wfile.write(zeros[:pedaco])
@@ -143,11 +143,14 @@ class Tratador(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             self.responder(413, "grande demais\n")
             return
+        # Into one buffer: at the speeds measured, a new object per read costs the server
+        # more than the line does.
+        pedaco = memoryview(bytearray(PEDACO))
         while falta > 0:
-            lido = self.rfile.read(min(falta, PEDACO))
+            lido = self.rfile.readinto(pedaco[:min(falta, PEDACO)])
             if not lido:
                 return
-            falta -= len(lido)
+            falta -= lido
         self.responder(200, "ok\n")
 
     def log_message(self, formato, *argumentos):

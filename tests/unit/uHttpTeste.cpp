@@ -273,6 +273,58 @@ TEST(ClienteHttp, PostaOCorpoInteiroSemEsperarContinuacao)
     EXPECT_EQ(cabecalho.find("Expect:"), std::string::npos);
 }
 
+// The bodies share the plan's allowance: the first is sent whole, the next only up to what
+// is left, and the transfer ends there instead of waiting for an answer that cannot come.
+TEST(TransferenciaParalela, CorposDividemOLimiteEnviado)
+{
+    std::vector<size_t> corpos;
+    bool soZeros = true;
+    int pedidos = 0;
+    int64_t enviados = 0;
+    TResultadoParalelo resultado;
+    {
+        TServidorLocal servidor([&](int ASocket) {
+            while (!TServidorLocal::LerCabecalho(ASocket).empty())
+            {
+                char bloco[65536];
+                size_t lidos = 0;
+                while (lidos < 3'000'000 && Pronto(ASocket, EsperaMaximaMs))
+                {
+                    const ssize_t n = recv(ASocket, bloco, std::min(sizeof bloco, 3'000'000 - lidos), 0);
+                    if (n <= 0)
+                        break;
+                    soZeros = soZeros && std::all_of(bloco, bloco + n, [](char c) { return c == '0'; });
+                    lidos += static_cast<size_t>(n);
+                }
+                corpos.push_back(lidos);
+                if (lidos < 3'000'000)
+                    return;
+                TServidorLocal::Enviar(ASocket, Resposta(200, "ok"));
+            }
+        });
+        TPlanoParalelo plano;
+        plano.TempoConexaoMs = 2000;
+        plano.TempoRespostaMs = 2000;
+        plano.LimiteEnviados = 5'000'000;
+        plano.Proximo = [&](TPedidoParalelo& APedido) {
+            APedido.Url = servidor.Url("/__up");
+            APedido.BytesCorpo = 3'000'000;
+            return ++pedidos <= 3;
+        };
+        plano.AoTransferir = [&](int64_t, int64_t AEnviados) {
+            enviados = AEnviados;
+            return false;
+        };
+        resultado = TransferenciaParalela()->Transferir(plano);
+    } // the server has read what the closed connection held once it is gone
+    EXPECT_TRUE(resultado.Erro.isEmpty()) << resultado.Erro.toStdString();
+    EXPECT_FALSE(resultado.Interrompida);
+    EXPECT_EQ(enviados, 5'000'000);
+    EXPECT_EQ(pedidos, 2);
+    EXPECT_EQ(corpos, (std::vector<size_t>{3'000'000, 2'000'000}));
+    EXPECT_TRUE(soZeros);
+}
+
 TEST(ClienteHttp, RecusaOutrosProtocolosESemServidor)
 {
     TClienteHttp cliente(1000, 1000);

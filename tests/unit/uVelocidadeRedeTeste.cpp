@@ -236,8 +236,9 @@ struct TDirecao
 
 /// @brief A line of a given capacity on the fake clock, shared evenly by the connections that
 /// carry data. Each connection first waits PreparoMs (connecting, the request's round trip),
-/// then moves its requests one after the other. It can lose one connection on the way and
-/// calls AoPassar after every step of PassoMs.
+/// then moves its requests one after the other; bodies going up wait once the plan's
+/// allowance is spent. It can lose one connection on the way and calls AoPassar after every
+/// step of PassoMs.
 class TLinhaFalsa final : public ITransferenciaParalela
 {
 public:
@@ -271,6 +272,7 @@ public:
                 fluxos.push_back(fluxo);
         }
         const int64_t inicio = FRelogio->Ms;
+        int64_t permitidos = APlano.LimiteEnviados > 0 ? APlano.LimiteEnviados : INT64_MAX;
         for (int passo = 0; passo < 10'000; ++passo)
         {
             FRelogio->Ms += PassoMs;
@@ -281,7 +283,9 @@ public:
                 for (size_t i = 0; i < fluxos.size(); ++i)
                 {
                     TFluxo& fluxo = fluxos[i];
-                    const int64_t bytes = std::min(porFluxo, fluxo.Falta);
+                    const int64_t bytes = std::min({porFluxo, fluxo.Falta, direcao.Subida ? permitidos : INT64_MAX});
+                    if (direcao.Subida)
+                        permitidos -= bytes;
                     if (bytes == 0)
                         continue;
                     if (direcao.PrimeiroByteMs < 0)
@@ -300,7 +304,8 @@ public:
             const int64_t movido = direcao.Movido;
             if (APlano.AoTransferir(direcao.Subida ? 0 : movido, direcao.Subida ? movido : 0))
                 return Fim(direcao, {true, {}});
-            if (std::none_of(fluxos.begin(), fluxos.end(), [](const TFluxo& F) { return F.Falta > 0; }))
+            if (std::none_of(fluxos.begin(), fluxos.end(), [](const TFluxo& F) { return F.Falta > 0; }) ||
+                (direcao.Subida && permitidos == 0))
                 return Fim(direcao, {});
         }
         ADD_FAILURE() << "a transferência não terminou";
@@ -316,11 +321,7 @@ private:
         ADirecao.Subida = pedido.BytesCorpo > 0;
         EXPECT_EQ(pedido.Url.startsWith(QLatin1String("https://speed.cloudflare.com/__up")), ADirecao.Subida);
         if (ADirecao.Subida)
-        {
-            EXPECT_LE(pedido.BytesCorpo, APlano.Corpo.size());
-            EXPECT_EQ(APlano.Corpo.count('0'), APlano.Corpo.size());
             AFalta = pedido.BytesCorpo;
-        }
         else
             AFalta = pedido.Url.section(QLatin1Char('='), 1).toLongLong();
         EXPECT_GT(AFalta, 0) << pedido.Url.toStdString();
@@ -409,8 +410,8 @@ TEST_F(LinhaTeste, MedeALinhaDentroDosLimites)
             SCOPED_TRACE(direcao.Subida ? "upload" : "download");
             const int64_t limite = direcao.Subida ? 100'000'000 : 250'000'000;
             EXPECT_GT(direcao.Conexoes, 1);
-            EXPECT_LE(direcao.Pedido, limite);
-            EXPECT_LE(direcao.MaiorPedido, direcao.Subida ? 10'000'000 : 25'000'000);
+            EXPECT_LE(direcao.Subida ? direcao.Movido : direcao.Pedido, limite);
+            EXPECT_LE(direcao.MaiorPedido, 25'000'000);
             const int64_t fluindoMs = direcao.FimMs - direcao.PrimeiroByteMs;
             if (caso.PeloTempo)
             {
@@ -420,7 +421,12 @@ TEST_F(LinhaTeste, MedeALinhaDentroDosLimites)
             else
             {
                 EXPECT_LT(fluindoMs, 10'000);
-                EXPECT_GE(direcao.Movido, limite * 8 / 10); // stopped once one connection ran out of requests
+                // Down: stopped once one connection ran out of requests; up: the bodies
+                // shared the allowance to its last byte.
+                if (direcao.Subida)
+                    EXPECT_EQ(direcao.Movido, limite);
+                else
+                    EXPECT_GE(direcao.Movido, limite * 8 / 10);
             }
         }
         EXPECT_FALSE(FLinha->Direcoes[0].Subida);
