@@ -213,7 +213,7 @@ bool TAmbienteRoteiro::ConexaoDeAdaptador(const QString& AConexao)
         return false;
     const TListaAdaptadores adaptadores = ListarAdaptadores();
     return std::any_of(adaptadores.cbegin(), adaptadores.cend(), [&](const TAdaptador& AAdaptador) {
-        const std::optional<TSistemaRede> sistema = descricao->Descrever(AAdaptador.Guid);
+        const std::optional<TSistemaRede> sistema = descricao->Descrever(AAdaptador.Nome);
         return sistema && sistema->ConexaoNM.compare(AConexao, Qt::CaseInsensitive) == 0;
     });
 }

@@ -62,16 +62,19 @@ public:
     }
 };
 
-/// Knows one adapter, "Cabo", managed without NetworkManager.
+/// Knows one adapter, "Cabo", managed without NetworkManager unless ConexaoNM is given.
 class TDescricaoFalsa final : public IDescricaoRede
 {
 public:
+    QString ConexaoNM;
+
     std::optional<TSistemaRede> Descrever(const QString& ANome) override
     {
         if (!MesmoNome(ANome, QStringLiteral("Cabo")))
             return std::nullopt;
         TSistemaRede sistema;
         sistema.Interface = QStringLiteral("eth0");
+        sistema.ConexaoNM = ConexaoNM;
         sistema.TemDhclient = true;
         sistema.ResolvedAtivo = true;
         return sistema;
@@ -423,6 +426,21 @@ protected:
     }
 };
 } // namespace
+
+// The copy finds an adapter's NetworkManager connection the way the program does: by the
+// adapter's name, not by its kernel interface.
+TEST_F(AplicarComRetorno, ConexaoSoDeUmaPlacaListada)
+{
+    const QString conexao = QStringLiteral("5f0c3a1e-8b2d-4c6f-9a7e-1d2b3c4d5e6f");
+    auto descricao = std::make_shared<TDescricaoFalsa>();
+    descricao->ConexaoNM = conexao;
+    TServico<IDescricaoRede>::Instalar(descricao);
+    EXPECT_TRUE(TAmbienteRoteiro::ConexaoDeAdaptador(conexao));
+    EXPECT_TRUE(TAmbienteRoteiro::ConexaoDeAdaptador(conexao.toUpper()));
+    EXPECT_FALSE(TAmbienteRoteiro::ConexaoDeAdaptador(QStringLiteral("0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d")));
+    TServico<IDescricaoRede>::Instalar(nullptr);
+    EXPECT_FALSE(TAmbienteRoteiro::ConexaoDeAdaptador(conexao)) << "nothing to ask, nothing listed";
+}
 
 TEST_F(AplicarComRetorno, ACopiaRecebeComoVoltarAoQueAPlacaTinha)
 {
