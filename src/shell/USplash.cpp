@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
+#include <QPixmap>
 #include <QPainter>
 #include <QScreen>
 #include <QUrl>
@@ -47,11 +49,14 @@ QIcon IconeDoAplicativo()
     static const QIcon Icone = [] {
         RegistrarRecursoDoIcone();
         QIcon icone;
-        // Each rendering is named by its side in pixels ("16.png").
+        // Each rendering is a PNG named by its side in pixels ("16.png"). Read as PNG by name:
+        // a file of unknown format has every image plugin loaded to guess it, which cost the
+        // program's start a JPEG library it never uses.
         for (const QFileInfo& arquivo : QDir(QStringLiteral(":/icone")).entryInfoList(QDir::Files))
         {
-            const int lado = arquivo.baseName().toInt();
-            icone.addFile(arquivo.filePath(), QSize(lado, lado));
+            QImageReader leitor(arquivo.filePath(), "png");
+            leitor.setAutoDetectImageFormat(false);
+            icone.addPixmap(QPixmap::fromImage(leitor.read()));
         }
         return icone;
     }();
