@@ -35,7 +35,6 @@ APT=$CACHE/apt
 APT_OPCOES=(
   -o Dir::Etc::SourceList="$APT/vazio.list" -o Dir::Etc::SourceParts="$APT/fontes.d"
   -o Dir::State::Lists="$APT/listas" -o Dir::Cache="$APT/cache"
-  -o Debug::NoLocking=1
 )
 
 preparar_apt() {
@@ -53,19 +52,22 @@ preparar_apt() {
          /(^|\n)URIs:[^\n]*debian/ && /(^|\n)Types:[^\n]*deb/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' \
       "$arquivo"
   done >"$APT/fontes.d/debian.sources"
-  # Once a day is enough: the versions asked for are the ones installed here.
-  if [ -z "$(find "$APT/listas" -maxdepth 1 -name '*Sources*' -mmin -1440 -print -quit)" ]; then
-    apt-get "${APT_OPCOES[@]}" update
-  fi
+  apt-get "${APT_OPCOES[@]}" update -q
 }
 
-# The source of the binary package PACOTE installed here, in the same version; prints its folder.
+# The source of the binary package PACOTE installed here, in the same version; prints its
+# folder. Only a source not fetched yet needs apt and the network.
 fonte_de() {
   local pacote=$1 origem versao pasta
   origem=$(dpkg-query -W -f='${source:Package}' "$pacote")
   versao=$(dpkg-query -W -f='${source:Version}' "$pacote")
   pasta=$FONTES/${origem}_$versao
   if [ ! -f "$pasta/.pronta" ]; then
+    # Lists brought up to date once per run (this runs in a subshell: the mark is a file).
+    if [ "$(cat "$APT/atualizado" 2>/dev/null)" != $$ ]; then
+      preparar_apt >&2
+      echo $$ >"$APT/atualizado"
+    fi
     rm -rf "$pasta" "$pasta.tmp"
     mkdir -p "$pasta.tmp"
     (cd "$pasta.tmp" && apt-get "${APT_OPCOES[@]}" source -q "$origem=$versao" >&2)
@@ -201,7 +203,7 @@ nucleo() {
 # A Windows path of Wine's drive Z: (the whole file system).
 caminho_wine() { printf 'Z:%s' "${1//\//\\}"; }
 
-# Under wine64 with a prefix of the cache's own, in a namespace that holds only loopback.
+# Under wine64 (Debian puts it outside PATH) with a prefix of the cache's own, in a namespace that holds only loopback.
 # A server kept up for the whole run spares each test starting Wine anew.
 testes_wine() {
   local runtime
@@ -209,16 +211,16 @@ testes_wine() {
   export WINEPREFIX=$CACHE/wine WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   WINEPATH="$(caminho_wine "$QT/bin");$(caminho_wine "$runtime");$(caminho_wine /usr/x86_64-w64-mingw32/lib)"
   export WINEPATH
+  mkdir -p "$WINEPREFIX"
   unshare --net -- sh -c '
     ip link set lo up || exit 1
-    wineserver -p && wine64 wineboot >/dev/null 2>&1
+    /usr/lib/wine/wineserver -p && /usr/lib/wine/wine64 wineboot >/dev/null 2>&1
     ctest --test-dir "$1" -L unit --output-on-failure -j "$2"
     codigo=$?
-    wineserver -k
+    /usr/lib/wine/wineserver -k
     exit $codigo' testes "$BUILD" "$JOBS"
 }
 
-passo "fontes do Debian" preparar_apt
 passo "SQLite" sqlite
 passo "Qt" qt
 passo "GoogleTest" googletest
