@@ -117,7 +117,22 @@ qt() {
   feito qt "$versao" && [ -x "$QT/bin/qt-cmake" ] && return 0
   fonte=$(fonte_de qt6-base-dev-tools)
   obra=$TRABALHO/qt
-  rm -rf "$obra" "$QT"
+  # The longest step: a build of the same version that was interrupted goes on where it
+  # stopped.
+  if [ "$(cat "$obra/.versao" 2>/dev/null)" != "$versao" ]; then
+    rm -rf "$obra"
+    configurar_qt "$fonte" "$obra"
+    echo "$versao" >"$obra/.versao"
+  fi
+  rm -rf "$QT"
+  cmake --build "$obra" -j "$JOBS"
+  cmake --install "$obra" >/dev/null
+  rm -rf "$obra"
+  marcar qt "$versao"
+}
+
+configurar_qt() {
+  local fonte=$1 obra=$2
   cmake -S "$fonte" -B "$obra" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DCMAKE_INSTALL_PREFIX="$QT" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
@@ -130,10 +145,6 @@ qt() {
     -DSQLite3_INCLUDE_DIR="$PREFIXO/include" -DSQLite3_LIBRARY="$PREFIXO/lib/libsqlite3.a" \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF \
     >"$CACHE/qt-configurar.log"
-  cmake --build "$obra" -j "$JOBS"
-  cmake --install "$obra" >/dev/null
-  rm -rf "$obra"
-  marcar qt "$versao"
 }
 
 # From the sources Debian installs for its own builds.
@@ -152,7 +163,7 @@ googletest() {
 
 # libcurl with Windows' own TLS (Schannel) and certificate store, so the core's HTTP code
 # is the same on both systems; only HTTP and HTTPS, no compression or extra protocols.
-curl() {
+libcurl() {
   local versao fonte obra=$TRABALHO/curl
   versao=$(versao_de libcurl4-openssl-dev)
   feito curl "$versao" && [ -f "$PREFIXO/lib/libcurl.a" ] && return 0
@@ -224,7 +235,7 @@ testes_wine() {
 passo "SQLite" sqlite
 passo "Qt" qt
 passo "GoogleTest" googletest
-passo "libcurl" curl
+passo "libcurl" libcurl
 passo "SQLiteCpp" sqlitecpp
 passo "núcleo" nucleo
 passo "testes sob wine64" testes_wine
