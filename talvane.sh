@@ -7,6 +7,7 @@
 #   ./talvane.sh bench         build and run the benchmarks inside the test network, one line per figure
 #   ./talvane.sh shots [DIR]   render every window offscreen, light and dark, into PNG files in DIR (default shots)
 #   ./talvane.sh package       build the Debian package talvane_<version>_<arch>.deb here
+#   ./talvane.sh windows       cross-build the core for Windows x64 and run its unit tests under wine64
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 RAIZ=$PWD
@@ -38,6 +39,13 @@ PACOTES=(
   # The icon's renderings, the checks of the menu entry and the software centres' data, and
   # the Debian package (dpkg-shlibdeps; CPack tells executables apart with file).
   librsvg2-bin desktop-file-utils appstream dpkg-dev file
+)
+
+# The Windows build: mingw-w64 with posix threads, wine64 to run the tests, the host's moc and
+# rcc for the cross-built Qt, and apt-get source's unpacking.
+PACOTES_WINDOWS=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
+  wine64 qt6-base-dev-tools dpkg-dev
 )
 
 como_root() {
@@ -298,8 +306,12 @@ case "${1:-}" in
     cp "$BUILD"/pacote/talvane_*.deb "$RAIZ/"
     ls "$RAIZ"/talvane_*.deb
     ;;
+  windows)
+    instalar_pacotes "${PACOTES_WINDOWS[@]}"
+    "$RAIZ/tools/windows/windows.sh" "$RAIZ" "${TALVANE_BUILD_WINDOWS:-$RAIZ/build-windows}"
+    ;;
   *)
-    echo "uso: $0 run [--lab] | test | fuzz [segundos] | bench | shots [pasta] | package" >&2
+    echo "uso: $0 run [--lab] | test | fuzz [segundos] | bench | shots [pasta] | package | windows" >&2
     exit 2
     ;;
 esac

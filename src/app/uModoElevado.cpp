@@ -8,16 +8,23 @@
 #include <cstdlib>
 #include <memory>
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
 
 #include "base/uServico.h"
+
+#ifdef Q_OS_WIN
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
+#else
+#include <poll.h>
+#include <sys/stat.h>
+#endif
 #include "network/uRede.h"
 
 namespace
@@ -166,8 +173,15 @@ int CodigoDoModoElevado(const QStringList& AArgumentos, QIODevice& AEntrada, QIO
 
 bool CanalDeVolta(int ADescritor)
 {
+#ifdef Q_OS_WIN
+    // Windows' C runtime does not tell pipes apart from devices; the system does (its
+    // sockets are pipes there too).
+    const intptr_t canal = ::_get_osfhandle(ADescritor);
+    return canal != -1 && ::GetFileType(reinterpret_cast<HANDLE>(canal)) == FILE_TYPE_PIPE;
+#else
     struct stat info{};
     return ::fstat(ADescritor, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+#endif
 }
 
 void HandleElevatedLaunch(int argc, char** argv)
@@ -177,9 +191,11 @@ void HandleElevatedLaunch(int argc, char** argv)
         argumentos << QString::fromLocal8Bit(argv[i]);
     if (std::none_of(argumentos.cbegin(), argumentos.cend(), EhChaveElevacao))
         return;
+#ifndef Q_OS_WIN
     // A program that stopped reading makes a write fail instead of killing the copy, which
-    // then says so with its exit code.
+    // then says so with its exit code (Windows sends no signal for it).
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     // The commands run through QProcess, which wants an application object; a core one
     // needs no display.
     std::unique_ptr<QCoreApplication> aplicacao;
@@ -229,12 +245,31 @@ bool TAmbienteRoteiro::EntradaPronta(QIODevice& AEntrada, int ALimiteMs)
     const auto* arquivo = qobject_cast<QFileDevice*>(&AEntrada);
     if (!arquivo || arquivo->handle() < 0)
         return true;
+#ifdef Q_OS_WIN
+    // Windows cannot wait for a pipe's data: the pipe is looked at until data or its end
+    // comes, or the time is up. Anything else is read at once.
+    const intptr_t canal = ::_get_osfhandle(arquivo->handle());
+    if (canal == -1 || ::GetFileType(reinterpret_cast<HANDLE>(canal)) != FILE_TYPE_PIPE)
+        return true;
+    const QDeadlineTimer prazo(ALimiteMs);
+    for (;;)
+    {
+        DWORD disponivel = 0;
+        if (!::PeekNamedPipe(reinterpret_cast<HANDLE>(canal), nullptr, 0, nullptr, &disponivel, nullptr)
+            || disponivel > 0)
+            return true; // data, or a closed pipe whose end the read then sees
+        if (prazo.hasExpired())
+            return false;
+        ::Sleep(10);
+    }
+#else
     pollfd espera{arquivo->handle(), POLLIN, 0};
     int pronto = 0;
     do
         pronto = ::poll(&espera, 1, ALimiteMs);
     while (pronto < 0 && errno == EINTR);
     return pronto > 0;
+#endif
 }
 
 std::shared_ptr<IPontoDeRetorno> TAmbienteRoteiro::PontoInstalado()

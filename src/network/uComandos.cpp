@@ -514,7 +514,13 @@ int ReescreverResolvConf(const QString& ACaminho, const QStringList& AServidores
     }
 
     TDescritor arquivo;
+#ifdef Q_OS_WIN
+    // Windows keeps its resolvers per adapter, not in such a file; its C runtime knows
+    // none of the flags below, and its files are opened as bytes.
+    arquivo.Fd = ::open(ACaminho.toLocal8Bit().constData(), O_RDWR | O_BINARY);
+#else
     arquivo.Fd = ::open(ACaminho.toLocal8Bit().constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+#endif
     struct stat info{};
     int erro = 0;
     if (arquivo.Fd < 0 || ::fstat(arquivo.Fd, &info) != 0)

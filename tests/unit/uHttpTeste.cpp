@@ -6,11 +6,18 @@
 #include <string>
 #include <thread>
 
+#include <QtGlobal>
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include "probes/uConectividade.h"
 #include "probes/uHttp.h"
@@ -19,18 +26,53 @@ namespace
 {
 constexpr int EsperaMaximaMs = 5000;
 
-bool Pronto(int ASocket, int AMs)
+#ifdef Q_OS_WIN
+// Winsock: sockets are handles of their own, started per process and closed apart.
+using TSoquete = SOCKET;
+constexpr TSoquete SoqueteInvalido = INVALID_SOCKET;
+constexpr int SemSinal = 0;
+bool Pronto(TSoquete ASocket, int AMs)
+{
+    WSAPOLLFD evento{ASocket, POLLRDNORM, 0};
+    return WSAPoll(&evento, 1, AMs) > 0;
+}
+void Fechar(TSoquete ASocket)
+{
+    closesocket(ASocket);
+}
+struct TRedeDoSistema
+{
+    TRedeDoSistema()
+    {
+        WSADATA dados{};
+        WSAStartup(MAKEWORD(2, 2), &dados);
+    }
+    ~TRedeDoSistema() { WSACleanup(); }
+};
+#else
+using TSoquete = int;
+constexpr TSoquete SoqueteInvalido = -1;
+constexpr int SemSinal = MSG_NOSIGNAL;
+bool Pronto(TSoquete ASocket, int AMs)
 {
     pollfd evento{ASocket, POLLIN, 0};
     return poll(&evento, 1, AMs) > 0;
 }
+void Fechar(TSoquete ASocket)
+{
+    close(ASocket);
+}
+struct TRedeDoSistema
+{
+};
+#endif
 
 /// @brief A small HTTP server on 127.0.0.1, one connection at a time. The handler owns
 /// each accepted connection; every wait is bounded and the destructor stops the server.
 class TServidorLocal
 {
 public:
-    using TAtendimento = std::function<void(int ASocket)>;
+    using TAtendimento = std::function<void(TSoquete ASocket)>;
 
     explicit TServidorLocal(TAtendimento AAtendimento)
         : FAtendimento(std::move(AAtendimento))
@@ -51,7 +93,7 @@ public:
     {
         FParar = true;
         FLinha.join();
-        close(FEscuta);
+        Fechar(FEscuta);
     }
 
     QString Url(const char* ACaminho) const
@@ -61,7 +103,7 @@ public:
     int Conexoes() const { return FConexoes.load(); }
 
     /// The request line and headers of the next request; empty at the end of the connection.
-    static std::string LerCabecalho(int ASocket)
+    static std::string LerCabecalho(TSoquete ASocket)
     {
         std::string cabecalho;
         char c = 0;
@@ -75,7 +117,7 @@ public:
     }
 
     /// Up to ABytes of body; returns how many arrived.
-    static size_t LerCorpo(int ASocket, size_t ABytes)
+    static size_t LerCorpo(TSoquete ASocket, size_t ABytes)
     {
         char bloco[65536];
         size_t lidos = 0;
@@ -89,13 +131,13 @@ public:
         return lidos;
     }
 
-    static void Enviar(int ASocket, const std::string& ATexto)
+    static void Enviar(TSoquete ASocket, const std::string& ATexto)
     {
-        send(ASocket, ATexto.data(), ATexto.size(), MSG_NOSIGNAL);
+        send(ASocket, ATexto.data(), ATexto.size(), SemSinal);
     }
 
     /// Sends nothing until the peer closes the connection (at most 5 s).
-    static void Calar(int ASocket)
+    static void Calar(TSoquete ASocket)
     {
         char bloco[256];
         while (Pronto(ASocket, EsperaMaximaMs) && recv(ASocket, bloco, sizeof bloco, 0) > 0)
@@ -110,17 +152,18 @@ private:
         {
             if (!Pronto(FEscuta, 50))
                 continue;
-            const int conexao = accept(FEscuta, nullptr, nullptr);
-            if (conexao < 0)
+            const TSoquete conexao = accept(FEscuta, nullptr, nullptr);
+            if (conexao == SoqueteInvalido)
                 continue;
             ++FConexoes;
             FAtendimento(conexao);
-            close(conexao);
+            Fechar(conexao);
         }
     }
 
+    TRedeDoSistema FRede; // first: the sockets below need it
     TAtendimento FAtendimento;
-    int FEscuta = -1;
+    TSoquete FEscuta = SoqueteInvalido;
     int FPorta = 0;
     std::atomic<bool> FParar{false};
     std::atomic<int> FConexoes{0};
@@ -136,7 +179,7 @@ std::string Resposta(int AStatus, const std::string& ACorpo, const std::string& 
 // Answers every request of a connection with AResposta.
 TServidorLocal::TAtendimento Sempre(const std::string& AResposta)
 {
-    return [AResposta](int ASocket) {
+    return [AResposta](TSoquete ASocket) {
         while (!TServidorLocal::LerCabecalho(ASocket).empty())
             TServidorLocal::Enviar(ASocket, AResposta);
     };
@@ -175,7 +218,7 @@ TEST(ClienteHttp, NaoSegueRedirecionamento)
 
 TEST(ClienteHttp, ServidorMudoFalhaNoTempoDeResposta)
 {
-    TServidorLocal servidor([](int ASocket) {
+    TServidorLocal servidor([](TSoquete ASocket) {
         TServidorLocal::LerCabecalho(ASocket);
         TServidorLocal::Calar(ASocket);
     });
@@ -187,7 +230,7 @@ TEST(ClienteHttp, ServidorMudoFalhaNoTempoDeResposta)
 
 TEST(ClienteHttp, CorpoQueParaNoMeioFalha)
 {
-    TServidorLocal servidor([](int ASocket) {
+    TServidorLocal servidor([](TSoquete ASocket) {
         TServidorLocal::LerCabecalho(ASocket);
         TServidorLocal::Enviar(ASocket, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"status\":");
         TServidorLocal::Calar(ASocket);
@@ -200,7 +243,7 @@ TEST(ClienteHttp, CorpoQueParaNoMeioFalha)
 
 TEST(ClienteHttp, GotejamentoParaNoTempoTotal)
 {
-    TServidorLocal servidor([](int ASocket) {
+    TServidorLocal servidor([](TSoquete ASocket) {
         TServidorLocal::LerCabecalho(ASocket);
         TServidorLocal::Enviar(ASocket, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
         // One byte every 200 ms never looks stalled; only the bound on the request ends it.
@@ -239,7 +282,7 @@ TEST(ClienteHttp, CorpoAlemDoLimiteFalha)
 
 TEST(ClienteHttp, AcompanhamentoInterrompe)
 {
-    TServidorLocal servidor([](int ASocket) {
+    TServidorLocal servidor([](TSoquete ASocket) {
         TServidorLocal::LerCabecalho(ASocket);
         TServidorLocal::Enviar(ASocket, "HTTP/1.1 200 OK\r\nContent-Length: 10000000\r\n\r\n");
         const std::string bloco(65536, 'x');
@@ -259,7 +302,7 @@ TEST(ClienteHttp, PostaOCorpoInteiroSemEsperarContinuacao)
 {
     std::string cabecalho;
     std::atomic<size_t> recebidos{0};
-    TServidorLocal servidor([&](int ASocket) {
+    TServidorLocal servidor([&](TSoquete ASocket) {
         cabecalho = TServidorLocal::LerCabecalho(ASocket);
         recebidos = TServidorLocal::LerCorpo(ASocket, 3'000'000);
         TServidorLocal::Enviar(ASocket, Resposta(200, "{}"));

@@ -16,8 +16,26 @@
 #include "network/uAplicar.h"
 #include "uImpressaoQt.h"
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#endif
+
 namespace
 {
+#ifdef Q_OS_WIN
+// Windows' C runtime asks a pipe's buffer size and mode, and names the null device apart.
+int AbrirCano(int ACano[2])
+{
+    return ::_pipe(ACano, 65536, O_BINARY);
+}
+const char* const DispositivoNulo = "NUL";
+#else
+int AbrirCano(int ACano[2])
+{
+    return ::pipe(ACano);
+}
+const char* const DispositivoNulo = "/dev/null";
+#endif
 const QString Chave = QLatin1String(ElevationSwitch);
 
 /// Elevation that answers as told and never starts anything.
@@ -63,12 +81,12 @@ protected:
 void PrepararCanais(const QByteArray& AEntrada, bool ASaidaPorCano)
 {
     int entrada[2];
-    if (::pipe(entrada) != 0 || ::write(entrada[1], AEntrada.constData(), AEntrada.size()) != AEntrada.size())
+    if (AbrirCano(entrada) != 0 || ::write(entrada[1], AEntrada.constData(), AEntrada.size()) != AEntrada.size())
         std::_Exit(200);
     ::close(entrada[1]);
     ::dup2(entrada[0], STDIN_FILENO);
     int saida[2] = {-1, -1};
-    if (ASaidaPorCano ? ::pipe(saida) != 0 : (saida[1] = ::open("/dev/null", O_WRONLY)) < 0)
+    if (ASaidaPorCano ? AbrirCano(saida) != 0 : (saida[1] = ::open(DispositivoNulo, O_WRONLY)) < 0)
         std::_Exit(201);
     ::dup2(saida[1], STDOUT_FILENO);
 }
@@ -288,9 +306,9 @@ TEST_F(ModoElevado, TerminaOProcessoComOCodigo)
 TEST(CanalDeVolta, SoCanoOuSoquete)
 {
     int cano[2];
-    ASSERT_EQ(::pipe(cano), 0);
+    ASSERT_EQ(AbrirCano(cano), 0);
     EXPECT_TRUE(CanalDeVolta(cano[1]));
-    const int nulo = ::open("/dev/null", O_WRONLY);
+    const int nulo = ::open(DispositivoNulo, O_WRONLY);
     EXPECT_FALSE(CanalDeVolta(nulo));
     EXPECT_FALSE(CanalDeVolta(-1));
     for (const int fd : {cano[0], cano[1], nulo})
@@ -694,7 +712,7 @@ TEST_F(Roteiro, EsperaPelaEntradaDeVerdade)
     // The real wait on a pipe: what is already there is ready, an open pipe with nothing
     // in it is not, and a closed one is (its end is a reading too).
     int cano[2];
-    ASSERT_EQ(::pipe(cano), 0);
+    ASSERT_EQ(AbrirCano(cano), 0);
     QFile leitura;
     ASSERT_TRUE(leitura.open(cano[0], QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle));
     EXPECT_FALSE(TAmbienteRoteiro::EntradaPronta(leitura, 50));

@@ -3,12 +3,14 @@
 #include <csignal>
 #include <vector>
 
-#include <sys/resource.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#ifndef Q_OS_WIN
+#include <sys/resource.h>
+#endif
 
 #include "app/uRelatorio.h"
 #include "uImpressaoQt.h"
@@ -196,6 +198,8 @@ TEST_F(Relatorio, FalhaAoGravarNaoDeixaArquivoPelaMetade)
     EXPECT_FALSE(QFileInfo::exists(sumida));
 }
 
+// A full disk is made by a file size limit, which Windows does not have.
+#ifndef Q_OS_WIN
 TEST_F(Relatorio, DiscoCheioMantemOAnterior)
 {
     QTemporaryDir pasta;
@@ -223,6 +227,7 @@ TEST_F(Relatorio, DiscoCheioMantemOAnterior)
     EXPECT_EQ(antigo.readAll(), QByteArray("antigo"));
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
+#endif
 
 TEST_F(Relatorio, PastaSomenteLeituraMantemOAnterior)
 {

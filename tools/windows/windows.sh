@@ -1,0 +1,241 @@
+#!/usr/bin/env bash
+# The Windows x64 build, made here with Debian's mingw-w64 and tested under wine64.
+#   windows.sh RAIZ BUILD
+# Qt, SQLite, GoogleTest, libcurl and SQLiteCpp are cross-built from Debian's own sources
+# (the versions this machine's Linux build uses) into a cache folder outside the clone;
+# a step whose output is there for the same version is skipped. Then the core and its unit
+# tests are built in BUILD and run under wine64 in a network namespace that holds only
+# loopback. The cross tools are installed by talvane.sh beforehand.
+set -euo pipefail
+RAIZ=$1
+BUILD=$2
+CACHE=${TALVANE_CACHE_WINDOWS:-${XDG_CACHE_HOME:-$HOME/.cache}/talvane-windows}
+TOOLCHAIN=$RAIZ/tools/windows/mingw64.cmake
+PREFIXO=$CACHE/prefixo
+QT=$CACHE/qt
+FONTES=$CACHE/fontes
+TRABALHO=$CACHE/trabalho
+JOBS=$(nproc)
+mkdir -p "$CACHE" "$PREFIXO" "$FONTES" "$TRABALHO"
+
+# Each step names its time, so a slow one shows.
+passo() {
+  local nome=$1 inicio=$SECONDS
+  shift
+  echo "== $nome"
+  "$@"
+  echo "== $nome: $((SECONDS - inicio)) s"
+}
+
+# ----- Debian's sources, through an apt configuration of our own -----
+
+# The machine's Debian entries again as deb-src, in a list, lists folder and cache that
+# belong to this folder: the machine's own apt sources stay as they are.
+APT=$CACHE/apt
+APT_OPCOES=(
+  -o Dir::Etc::SourceList="$APT/vazio.list" -o Dir::Etc::SourceParts="$APT/fontes.d"
+  -o Dir::State::Lists="$APT/listas" -o Dir::Cache="$APT/cache"
+)
+
+preparar_apt() {
+  mkdir -p "$APT/fontes.d" "$APT/listas/partial" "$APT/cache/archives/partial"
+  : >"$APT/vazio.list"
+  {
+    [ -f /etc/apt/sources.list ] && grep -E '^deb[[:space:]]' /etc/apt/sources.list | grep debian |
+      sed 's/^deb[[:space:]]/deb-src /'
+    true
+  } >"$APT/fontes.d/debian.list"
+  local arquivo
+  for arquivo in /etc/apt/sources.list.d/*.sources; do
+    [ -e "$arquivo" ] || continue
+    awk 'BEGIN { RS = ""; ORS = "\n\n" }
+         /(^|\n)URIs:[^\n]*debian/ && /(^|\n)Types:[^\n]*deb/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' \
+      "$arquivo"
+  done >"$APT/fontes.d/debian.sources"
+  apt-get "${APT_OPCOES[@]}" update -q
+}
+
+# The source of the binary package PACOTE installed here, in the same version; prints its
+# folder. Only a source not fetched yet needs apt and the network.
+fonte_de() {
+  local pacote=$1 origem versao pasta
+  origem=$(dpkg-query -W -f='${source:Package}' "$pacote")
+  versao=$(dpkg-query -W -f='${source:Version}' "$pacote")
+  pasta=$FONTES/${origem}_$versao
+  if [ ! -f "$pasta/.pronta" ]; then
+    # Lists brought up to date once per run (this runs in a subshell: the mark is a file).
+    if [ "$(cat "$APT/atualizado" 2>/dev/null)" != $$ ]; then
+      preparar_apt >&2
+      echo $$ >"$APT/atualizado"
+    fi
+    rm -rf "$pasta" "$pasta.tmp"
+    mkdir -p "$pasta.tmp"
+    (cd "$pasta.tmp" && apt-get "${APT_OPCOES[@]}" source -q "$origem=$versao" >&2)
+    mv "$pasta.tmp"/"$origem"-*/ "$pasta"
+    rm -rf "$pasta.tmp"
+    touch "$pasta/.pronta"
+  fi
+  echo "$pasta"
+}
+
+# A step is done when its mark holds the version it was built from.
+feito() { [ "$(cat "$CACHE/marcas/$1" 2>/dev/null)" = "$2" ]; }
+marcar() { mkdir -p "$CACHE/marcas" && echo "$2" >"$CACHE/marcas/$1"; }
+versao_de() { dpkg-query -W -f='${source:Version}' "$1"; }
+
+cmake_cruzado() {
+  cmake -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_FIND_ROOT_PATH="$PREFIXO;$QT" -DCMAKE_PREFIX_PATH="$PREFIXO" "$@"
+}
+
+# ----- The libraries -----
+
+# The amalgamation made by SQLite's own build, compiled into a static library.
+sqlite() {
+  local versao fonte obra
+  versao=$(versao_de libsqlite3-dev)
+  feito sqlite "$versao" && [ -f "$PREFIXO/lib/libsqlite3.a" ] && return 0
+  fonte=$(fonte_de libsqlite3-dev)
+  obra=$TRABALHO/sqlite
+  rm -rf "$obra" && mkdir -p "$obra"
+  (cd "$obra" && "$fonte/configure" >/dev/null && make -s sqlite3.c sqlite3.h)
+  mkdir -p "$PREFIXO/lib" "$PREFIXO/include"
+  x86_64-w64-mingw32-gcc-posix -O2 -c "$obra/sqlite3.c" -o "$obra/sqlite3.o" \
+    -DSQLITE_THREADSAFE=1 -DSQLITE_ENABLE_COLUMN_METADATA -DSQLITE_OMIT_LOAD_EXTENSION
+  x86_64-w64-mingw32-ar rcs "$PREFIXO/lib/libsqlite3.a" "$obra/sqlite3.o"
+  cp "$obra/sqlite3.h" "$fonte/src/sqlite3ext.h" "$PREFIXO/include/" 2>/dev/null ||
+    cp "$obra/sqlite3.h" "$PREFIXO/include/"
+  rm -rf "$obra"
+  marcar sqlite "$versao"
+}
+
+# QtCore, Concurrent, Network (TLS by Schannel), Sql with the SQLite above, Test; the host's
+# moc and rcc of the same version do the generating.
+qt() {
+  local versao fonte obra
+  versao=$(versao_de qt6-base-dev-tools)
+  feito qt "$versao" && [ -x "$QT/bin/qt-cmake" ] && return 0
+  fonte=$(fonte_de qt6-base-dev-tools)
+  obra=$TRABALHO/qt
+  # The longest step: a build of the same version that was interrupted goes on where it
+  # stopped.
+  if [ "$(cat "$obra/.versao" 2>/dev/null)" != "$versao" ]; then
+    rm -rf "$obra"
+    configurar_qt "$fonte" "$obra"
+    echo "$versao" >"$obra/.versao"
+  fi
+  rm -rf "$QT"
+  cmake --build "$obra" -j "$JOBS"
+  cmake --install "$obra" >/dev/null
+  rm -rf "$obra"
+  marcar qt "$versao"
+}
+
+configurar_qt() {
+  local fonte=$1 obra=$2
+  cmake -S "$fonte" -B "$obra" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DCMAKE_INSTALL_PREFIX="$QT" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+    -DFEATURE_gui=OFF -DFEATURE_widgets=OFF -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF \
+    -DFEATURE_openssl=OFF -DFEATURE_zstd=OFF -DFEATURE_icu=OFF -DFEATURE_glib=OFF \
+    -DFEATURE_concurrent=ON -DFEATURE_network=ON -DFEATURE_sql=ON -DFEATURE_testlib=ON \
+    -DFEATURE_sql_odbc=OFF -DFEATURE_sql_psql=OFF -DFEATURE_sql_mysql=OFF -DFEATURE_sql_ibase=OFF \
+    -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=ON \
+    -DSQLite3_INCLUDE_DIR="$PREFIXO/include" -DSQLite3_LIBRARY="$PREFIXO/lib/libsqlite3.a" \
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF \
+    >"$CACHE/qt-configurar.log"
+}
+
+# From the sources Debian installs for its own builds.
+googletest() {
+  local versao obra=$TRABALHO/googletest
+  versao=$(versao_de googletest)
+  feito googletest "$versao" && [ -f "$PREFIXO/lib/libgtest.a" ] && return 0
+  rm -rf "$obra"
+  cmake_cruzado -S /usr/src/googletest -B "$obra" -DCMAKE_INSTALL_PREFIX="$PREFIXO" \
+    -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=OFF >/dev/null
+  cmake --build "$obra" -j "$JOBS"
+  cmake --install "$obra" >/dev/null
+  rm -rf "$obra"
+  marcar googletest "$versao"
+}
+
+# libcurl with Windows' own TLS (Schannel) and certificate store, so the core's HTTP code
+# is the same on both systems; only HTTP and HTTPS, no compression or extra protocols.
+libcurl() {
+  local versao fonte obra=$TRABALHO/curl
+  versao=$(versao_de libcurl4-openssl-dev)
+  feito curl "$versao" && [ -f "$PREFIXO/lib/libcurl.a" ] && return 0
+  fonte=$(fonte_de libcurl4-openssl-dev)
+  rm -rf "$obra"
+  cmake_cruzado -S "$fonte" -B "$obra" -DCMAKE_INSTALL_PREFIX="$PREFIXO" \
+    -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF \
+    -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF \
+    -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF -DUSE_WIN32_IDN=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF \
+    -DCURL_DISABLE_LDAP=ON -DHTTP_ONLY=ON -DENABLE_MANUAL=OFF >/dev/null
+  cmake --build "$obra" -j "$JOBS"
+  cmake --install "$obra" >/dev/null
+  rm -rf "$obra"
+  marcar curl "$versao"
+}
+
+# Against the SQLite above, not the copy SQLiteCpp carries.
+sqlitecpp() {
+  local versao fonte obra=$TRABALHO/sqlitecpp
+  versao=$(versao_de libsqlitecpp-dev)
+  feito sqlitecpp "$versao" && [ -f "$PREFIXO/lib/libSQLiteCpp.a" ] && return 0
+  fonte=$(fonte_de libsqlitecpp-dev)
+  rm -rf "$obra"
+  cmake_cruzado -S "$fonte" -B "$obra" -DCMAKE_INSTALL_PREFIX="$PREFIXO" \
+    -DSQLITECPP_INTERNAL_SQLITE=OFF -DSQLITECPP_RUN_CPPLINT=OFF -DSQLITECPP_RUN_CPPCHECK=OFF \
+    -DSQLITECPP_BUILD_TESTS=OFF -DSQLITECPP_BUILD_EXAMPLES=OFF \
+    -DSQLite3_INCLUDE_DIR="$PREFIXO/include" -DSQLite3_LIBRARY="$PREFIXO/lib/libsqlite3.a" >/dev/null
+  cmake --build "$obra" -j "$JOBS"
+  cmake --install "$obra" >/dev/null
+  rm -rf "$obra"
+  marcar sqlitecpp "$versao"
+}
+
+# ----- The core and its tests -----
+
+# qt-cmake wraps our toolchain file; naming it again keeps a moved cache working.
+nucleo() {
+  export CCACHE_BASEDIR=$RAIZ
+  "$QT/bin/qt-cmake" -S "$RAIZ" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+    -DCMAKE_FIND_ROOT_PATH="$PREFIXO;$QT" -DCMAKE_PREFIX_PATH="$PREFIXO" \
+    -DSQLite3_INCLUDE_DIR="$PREFIXO/include" -DSQLite3_LIBRARY="$PREFIXO/lib/libsqlite3.a" \
+    -DGTest_DIR="$PREFIXO/lib/cmake/GTest" -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64 \
+    -DTALVANE_NUCLEO=ON >/dev/null
+  cmake --build "$BUILD" -j "$JOBS"
+}
+
+# A Windows path of Wine's drive Z: (the whole file system).
+caminho_wine() { printf 'Z:%s' "${1//\//\\}"; }
+
+# Under wine64 (Debian puts it outside PATH) with a prefix of the cache's own, in a namespace that holds only loopback.
+# A server kept up for the whole run spares each test starting Wine anew.
+testes_wine() {
+  local runtime
+  runtime=$(dirname "$(x86_64-w64-mingw32-gcc-posix -print-libgcc-file-name)")
+  export WINEPREFIX=$CACHE/wine WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  WINEPATH="$(caminho_wine "$QT/bin");$(caminho_wine "$runtime");$(caminho_wine /usr/x86_64-w64-mingw32/lib)"
+  export WINEPATH
+  mkdir -p "$WINEPREFIX"
+  unshare --net -- sh -c '
+    ip link set lo up || exit 1
+    /usr/lib/wine/wineserver -p && /usr/lib/wine/wine64 wineboot >/dev/null 2>&1
+    ctest --test-dir "$1" -L unit --output-on-failure -j "$2"
+    codigo=$?
+    /usr/lib/wine/wineserver -k
+    exit $codigo' testes "$BUILD" "$JOBS"
+}
+
+passo "SQLite" sqlite
+passo "Qt" qt
+passo "GoogleTest" googletest
+passo "libcurl" libcurl
+passo "SQLiteCpp" sqlitecpp
+passo "núcleo" nucleo
+passo "testes sob wine64" testes_wine
