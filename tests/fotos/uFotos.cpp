@@ -1026,6 +1026,14 @@ void FotografarDns(TFotografo& AFotografo, const QString& AArquivos, bool AEscur
         QThreadPool::globalInstance()->waitForDone();
         Esperar(100);
         foto("sem-placa");
+        // The keyboard's focus ring on the list before any row is chosen.
+        if (idioma.isEmpty())
+        {
+            auto* lista = janela.findChild<TUIListaDns*>(QStringLiteral("listaDns"));
+            janela.activateWindow();
+            lista->setFocus(Qt::TabFocusReason);
+            AFotografo.Salvar(janela.grab(), QStringLiteral("foco-lista-dns-") + ASufixo);
+        }
         janela.hide();
     }
     IniciarTextos(std::make_shared<TLexico>(TLexico::DoPrograma()));
