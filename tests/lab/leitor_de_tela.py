@@ -7,8 +7,9 @@ does, starts the program, reads its accessible tree over AT-SPI and walks the ch
 with the keyboard alone (keys synthesized through AT-SPI, as assistive technology sends
 them): configure-IP page, the fixed address typed in, Aplicar, the wizard's review, its
 check, Concluir. The display has no window manager: xdotool gives each window that opens
-the keyboard, as one would. Prints one line per step; exits 1 on the first failed check, with the
-window's tree as it stood. Everything is bounded in time; the program ends with the script.
+the keyboard, as one would. Prints one line per step; exits 1 on the first failed check,
+with the window's tree as it stood. Everything is bounded in time; the program ends with
+the script.
 
     leitor_de_tela.py PROGRAMA IP GATEWAY [--segundos N]
 """
