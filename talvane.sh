@@ -33,6 +33,10 @@ PACOTES=(
   # interfaces unless service starts are held back (policy-rc.d).
   network-manager dbus-daemon polkitd
   procps curl
+  # The screen reader's path (lab test): the accessibility bus and its Python client; the
+  # test's own session bus comes from dbus-daemon's dbus-run-session, its display from xvfb-run,
+  # and xdotool gives new windows the keyboard where no window manager runs.
+  at-spi2-core python3-pyatspi xdotool
   ccache
   # The fuzz targets' compiler and its libFuzzer runtime.
   clang libclang-rt-14-dev

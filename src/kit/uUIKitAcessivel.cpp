@@ -15,6 +15,8 @@
 #include "kit/uUIKitChip.h"
 #include "kit/uUIKitNavItem.h"
 #include "kit/uUIKitOpcao.h"
+#include "kit/uUIKitOrdemLeitura.h"
+#include "kit/uUIKitPainel.h"
 #include "kit/uUIKitRotulo.h"
 
 namespace
@@ -291,6 +293,8 @@ public:
             estado.invalid = true;
             return estado;
         }
+        // An item is seen only while its control is (a page that is not shown hides its tabs).
+        estado.invisible = !FControle->isVisible();
         estado.focusable = true;
         estado.focused = FControle->hasFocus() && FItens->ItemAtual() == FIndice;
         estado.disabled = !FControle->isEnabled() || !FItens->ItemDisponivel(FIndice);
@@ -400,6 +404,9 @@ QAccessibleInterface* FabricaDoKit(const QString& AClasse, QObject* AObjeto)
         return new TAcessivelOpcao(opcao);
     if (auto* caixa = qobject_cast<TUICaixa*>(AObjeto))
         return new TAcessivelCaixa(caixa);
+    // A window built on a panel (the main window) is a window to a screen reader, not a filler.
+    if (auto* painel = qobject_cast<TUIPainel*>(AObjeto); painel && painel->isWindow())
+        return new QAccessibleWidget(painel, QAccessible::Window);
     if (auto* aviso = qobject_cast<TUIAviso*>(AObjeto))
         return new TAcessivelAviso(aviso);
     if (auto* rotulo = qobject_cast<TUIRotulo*>(AObjeto))
@@ -418,6 +425,7 @@ void InstalarAcessibilidade()
 {
     static const bool instalada = [] {
         QAccessible::installFactory(FabricaDoKit);
+        InstalarOrdemDeLeitura();
         return true;
     }();
     Q_UNUSED(instalada);

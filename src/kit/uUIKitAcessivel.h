@@ -42,8 +42,9 @@ public:
     virtual void AcionarItem(int AIndice) = 0;
 };
 
-/// Registers the kit's accessible interfaces with Qt; safe to call more than once. Called
-/// before the first window is built.
+/// Registers the kit's accessible interfaces with Qt and makes Tab follow the reading order
+/// (InstalarOrdemDeLeitura); safe to call more than once. Called before the first window is
+/// built.
 void InstalarAcessibilidade();
 
 /// Tells assistive technology that the keyboard moved to item AIndice of AControle.

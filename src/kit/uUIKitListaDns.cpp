@@ -179,8 +179,19 @@ void TUIListaDns::paintEvent(QPaintEvent* AEvento)
         y += h;
         pintor.fillRect(0, y - 1, width(), 1, Cor(CorSeparador));
     }
-    if (hasFocus() && FSelecionada >= 0)
-        DesenharFoco(this, pintor, QRect(0, cabecalho + FSelecionada * h, width(), h - 1).adjusted(1, 1, -1, -1), 0);
+    if (hasFocus())
+        DesenharFoco(this, pintor, RetanguloFoco().adjusted(1, 1, -1, -1), 0);
+}
+
+// The selected row; before any row is chosen, every row (the arrows choose from there), or the
+// whole control when it has no rows.
+QRect TUIListaDns::RetanguloFoco() const
+{
+    if (FSelecionada >= 0)
+        return RetanguloLinha(FSelecionada).adjusted(0, 0, 0, -1);
+    if (FLinhas.empty())
+        return rect();
+    return RetanguloLinha(0).united(RetanguloLinha(static_cast<int>(FLinhas.size()) - 1)).adjusted(0, 0, 0, -1);
 }
 
 void TUIListaDns::DesenharLinha(QPainter& APintor, const TUILinhaDns& ALinha, int AY, bool ASelecionada) const

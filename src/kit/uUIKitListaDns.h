@@ -88,6 +88,8 @@ protected:
 private:
     void DesenharLinha(QPainter& APintor, const TUILinhaDns& ALinha, int AY, bool ASelecionada) const;
     void DesenharEtiquetas(QPainter& APintor, const TUILinhaDns& ALinha, int AX, int AY) const;
+    /// Where the focus ring goes.
+    QRect RetanguloFoco() const;
 
     std::vector<TUILinhaDns> FLinhas;
     int FSelecionada = -1;

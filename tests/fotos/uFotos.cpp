@@ -1026,6 +1026,32 @@ void FotografarDns(TFotografo& AFotografo, const QString& AArquivos, bool AEscur
         QThreadPool::globalInstance()->waitForDone();
         Esperar(100);
         foto("sem-placa");
+        // The keyboard's focus ring on the page's list, on its chosen row; and on the list on its
+        // own before any row is chosen (the page always chooses one, the control starts without).
+        if (idioma.isEmpty())
+        {
+            const auto* daPagina = janela.findChild<TUIListaDns*>(QStringLiteral("listaDns"));
+            TUIPainel fundo;
+            fundo.DefinirColor(CorFundo);
+            AplicarTemaForm(&fundo);
+            fundo.resize(1000, 300);
+            auto* lista = new TUIListaDns(&fundo);
+            lista->DefinirCabecalho(QStringLiteral("Servidor"), QStringLiteral("Velocidade nesta rede"),
+                                    QStringLiteral("Destaque"));
+            lista->DefinirLinhas({daPagina->Linhas().begin(), daPagina->Linhas().begin() + 4});
+            lista->AjustarAltura();
+            lista->setGeometry(24, 24, 952, lista->height());
+            fundo.show();
+            fundo.activateWindow();
+            lista->setFocus(Qt::TabFocusReason);
+            Esperar(50);
+            AFotografo.Salvar(fundo.grab(), QStringLiteral("foco-lista-dns-sem-escolha-") + ASufixo);
+            fundo.hide();
+            janela.activateWindow();
+            janela.findChild<TUIListaDns*>(QStringLiteral("listaDns"))->setFocus(Qt::TabFocusReason);
+            Esperar(50);
+            AFotografo.Salvar(janela.grab(), QStringLiteral("foco-lista-dns-") + ASufixo);
+        }
         janela.hide();
     }
     IniciarTextos(std::make_shared<TLexico>(TLexico::DoPrograma()));

@@ -566,3 +566,16 @@ TEST_F(SugerirIP, TodoControleTemNomeEPapel)
     ASSERT_TRUE(Concluir());
     EXPECT_EQ(ProblemasDeAcessibilidade(FJanela.get()), QStringList());
 }
+
+TEST_F(SugerirIP, TabSegueAOrdemDeLeitura)
+{
+    Abrir();
+    FRoteiro.Responder(Ip(10), MacA);
+    ASSERT_TRUE(Concluir());
+    FJanela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FJanela.get()));
+    const QWidgetList percurso = PercursoDoTab(Mapa());
+    EXPECT_EQ(QApplication::focusWidget(), Mapa());
+    EXPECT_GE(percurso.size(), 3);
+    EXPECT_EQ(ForaDaOrdemDeLeitura(percurso), QStringList());
+}

@@ -101,34 +101,34 @@ TEST_F(Acessibilidade, CadaPaginaAbreComCtrlNumeroETodoControleTemNomeEPapel)
 
 TEST_F(Acessibilidade, TabPercorreAJanelaSemPrenderOFoco)
 {
-    // Starting from the first sidebar entry, Tab visits every interactive control once and
-    // comes back; Shift+Tab walks the same ring backwards.
-    FJanela->findChild<TUINavItem*>(QStringLiteral("navInicio"))->setFocus(Qt::TabFocusReason);
-    QWidgetList ida;
-    for (int passo = 0; passo < 200; ++passo)
+    // On every page, starting from the first sidebar entry, Tab visits every interactive
+    // control once, in the order the window reads, and comes back; Shift+Tab walks the same
+    // ring backwards.
+    for (int pagina = 0; pagina <= pgDiagnostico; ++pagina)
     {
-        QWidget* atual = QApplication::focusWidget();
-        ASSERT_NE(atual, nullptr);
-        if (ida.contains(atual))
-            break;
-        ida << atual;
-        QTest::keyClick(atual, Qt::Key_Tab);
+        QTest::keyClick(FJanela.get(), static_cast<Qt::Key>(Qt::Key_1 + pagina), Qt::ControlModifier);
+        ASSERT_EQ(FJanela->PaginaAtiva(), pagina);
+        QWidget* inicio = FJanela->findChild<TUINavItem*>(QStringLiteral("navInicio"));
+        const QWidgetList ida = PercursoDoTab(inicio);
+        ASSERT_EQ(QApplication::focusWidget(), inicio) << pagina;
+        EXPECT_GT(ida.size(), 10) << pagina;
+        EXPECT_EQ(ForaDaOrdemDeLeitura(ida), QStringList()) << pagina;
+        // Down the sidebar first, in the order it reads: its entries, then the theme and the
+        // language at its foot.
+        QStringList sidebar;
+        for (int i = 0; i < 9; ++i)
+            sidebar << ida[i]->objectName();
+        EXPECT_EQ(sidebar, (QStringList{"navInicio", "navConfigIP", "navPerfis", "navDns", "navDiagnostico", "navAjuda",
+                                        "navSobre", "cbbTema", "cbbIdioma"}))
+            << pagina;
+        QWidgetList volta;
+        for (qsizetype passo = 0; passo < ida.size(); ++passo)
+        {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            volta.prepend(QApplication::focusWidget());
+        }
+        EXPECT_EQ(volta, ida) << pagina;
     }
-    ASSERT_EQ(QApplication::focusWidget(), ida.front());
-    EXPECT_GT(ida.size(), 10);
-    // Down the sidebar's entries first, in the order they read.
-    QStringList sidebar;
-    for (int i = 0; i < 7; ++i)
-        sidebar << ida[i]->objectName();
-    EXPECT_EQ(sidebar, (QStringList{"navInicio", "navConfigIP", "navPerfis", "navDns", "navDiagnostico", "navAjuda",
-                                    "navSobre"}));
-    QWidgetList volta;
-    for (qsizetype passo = 0; passo < ida.size(); ++passo)
-    {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        volta.prepend(QApplication::focusWidget());
-    }
-    EXPECT_EQ(volta, ida);
 }
 
 TEST_F(Acessibilidade, JanelasDeDialogoTemNomesEFechamComEsc)
@@ -165,6 +165,14 @@ TEST_F(Acessibilidade, JanelasDeDialogoTemNomesEFechamComEsc)
         janela->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get())) << item.Nome;
         EXPECT_EQ(ProblemasDeAcessibilidade(janela.get()), QStringList()) << item.Nome;
+        // From where the window puts the focus, or where a first Tab takes it.
+        if (!janela->focusWidget())
+            QTest::keyClick(janela.get(), Qt::Key_Tab);
+        QWidget* primeiro = janela->focusWidget();
+        ASSERT_NE(primeiro, nullptr) << item.Nome;
+        const QWidgetList percurso = PercursoDoTab(primeiro);
+        EXPECT_EQ(janela->focusWidget(), primeiro) << item.Nome;
+        EXPECT_EQ(ForaDaOrdemDeLeitura(percurso), QStringList()) << item.Nome;
         QTest::keyClick(janela->focusWidget() ? janela->focusWidget() : janela.get(), Qt::Key_Escape);
         EXPECT_FALSE(janela->isVisible()) << item.Nome;
     }

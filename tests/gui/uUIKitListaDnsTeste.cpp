@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QSignalSpy>
 #include <QTest>
 
 #include "kit/uUIKitListaDns.h"
 #include "kit/uUIKitPainel.h"
+#include "kit/uUIKitPaleta.h"
 
 // The list of DNS servers: height, selection by code, mouse and keys, and the time bar.
 
@@ -108,6 +111,41 @@ TEST_F(ListaDns, SetasAndamUmaLinhaSemPassarDasPontas)
         EXPECT_EQ(FLista->Selecionada(), passo.Esperada);
     }
     EXPECT_EQ(mudou.count(), 5) << "a key at an end raises nothing";
+}
+
+TEST_F(ListaDns, ComFocoOAnelMostraOndeEstaMesmoSemLinhaEscolhida)
+{
+    // Which rows the ring runs beside: its left edge, in the text colour, at each row's middle.
+    const auto comAnel = [](TUIListaDns* ALista) {
+        const QImage imagem = ALista->grab().toImage();
+        const QColor tinta = Cor(CorTexto);
+        std::vector<bool> linhas;
+        for (int linha = 0; linha < 4; ++linha)
+        {
+            const QColor pixel = imagem.pixelColor(2, NaLinha(linha).y());
+            linhas.push_back(std::abs(pixel.red() - tinta.red()) + std::abs(pixel.green() - tinta.green())
+                                 + std::abs(pixel.blue() - tinta.blue())
+                             < 60);
+        }
+        return linhas;
+    };
+    const bool tema = TemaEscuroAtivo();
+    for (const bool escuro : {false, true})
+    {
+        DefinirPaleta(escuro);
+        auto* lista = new TUIListaDns(&FArea);
+        lista->setGeometry(FLista->geometry());
+        lista->DefinirLinhas(Linhas(4));
+        lista->show();
+        EXPECT_EQ(comAnel(lista), std::vector<bool>(4, false)) << escuro << ": without focus, no ring";
+        lista->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(lista->hasFocus());
+        EXPECT_EQ(comAnel(lista), std::vector<bool>(4, true)) << escuro << ": no row chosen yet, round them all";
+        lista->DefinirSelecionada(2);
+        EXPECT_EQ(comAnel(lista), (std::vector<bool>{false, false, true, false})) << escuro << ": the chosen one";
+        delete lista;
+    }
+    DefinirPaleta(tema);
 }
 
 TEST(ListaDnsBarra, MaisRapidoEnchePorMaisComUmMinimo)

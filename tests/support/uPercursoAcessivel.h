@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 
 #include "dialogs/USugerirIP.h"
@@ -80,4 +81,74 @@ inline QStringList ProblemasDeAcessibilidade(QWidget* AJanela)
             problemas << quem + QStringLiteral(": mesmo nome \"%1\" que %2").arg(nome, item->second);
     }
     return problemas;
+}
+
+/// The widget among AComum's children that holds AControle.
+inline QWidget* FilhoQueContem(const QWidget* AComum, QWidget* AControle)
+{
+    QWidget* filho = AControle;
+    while (filho && filho->parentWidget() != AComum)
+        filho = filho->parentWidget();
+    return filho;
+}
+
+/// Whether ADepois reads before AAntes. They are compared as the children of their closest
+/// common parent that hold them, so a column is read to its end before the next one: one
+/// wholly above the other reads first, and on the same band the one to the left.
+inline bool LeAntes(QWidget* ADepois, QWidget* AAntes)
+{
+    QWidget* comum = AAntes->parentWidget();
+    while (comum && !comum->isAncestorOf(ADepois))
+        comum = comum->parentWidget();
+    if (!comum || AAntes->isAncestorOf(ADepois) || ADepois->isAncestorOf(AAntes))
+        return false;
+    const QRect antes = FilhoQueContem(comum, AAntes)->geometry();
+    const QRect depois = FilhoQueContem(comum, ADepois)->geometry();
+    if (depois.bottom() < antes.top())
+        return true;
+    if (antes.bottom() < depois.top())
+        return false;
+    return depois.right() < antes.left();
+}
+
+/// The steps of a Tab ring (its controls in the order Tab reached them, back to the first)
+/// that go back against the reading order, as "from → to". A ring that reads like the window
+/// goes back once, from its last control to its first, wherever the walk began: that step is
+/// left out, and the result is empty.
+inline QStringList ForaDaOrdemDeLeitura(const QWidgetList& APercurso)
+{
+    const auto nome = [](const QWidget* AControle) {
+        QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(AControle));
+        return QStringLiteral("%1 \"%2\"").arg(AControle->objectName(),
+                                                interface ? interface->text(QAccessible::Name) : QString());
+    };
+    QStringList voltas;
+    for (qsizetype i = 0; i < APercurso.size(); ++i)
+    {
+        QWidget* seguinte = APercurso[(i + 1) % APercurso.size()];
+        if (LeAntes(seguinte, APercurso[i]))
+            voltas << nome(APercurso[i]) + QStringLiteral(" → ") + nome(seguinte);
+    }
+    if (voltas.size() == 1)
+        voltas.clear();
+    return voltas;
+}
+
+/// The controls Tab reaches from AInicio, in order, until it comes back to AInicio (at most
+/// 200 steps; the walk then stops where it is). The keys go to AInicio's window, whichever
+/// window the platform holds active.
+inline QWidgetList PercursoDoTab(QWidget* AInicio)
+{
+    QWidget* janela = AInicio->window();
+    AInicio->setFocus(Qt::TabFocusReason);
+    QWidgetList percurso;
+    for (int passo = 0; passo < 200; ++passo)
+    {
+        QWidget* atual = janela->focusWidget();
+        if (!atual || percurso.contains(atual))
+            break;
+        percurso << atual;
+        QTest::keyClick(atual, Qt::Key_Tab);
+    }
+    return percurso;
 }
