@@ -491,7 +491,7 @@ void CaminhoDaMudanca::PercorrerPaginaDns()
         const TUILinhaDns& linha = lista->Linhas().at(i + 1);
         if (catalogo[i].Ip1 == morto)
         {
-            EXPECT_EQ(linha.Ms, -1) << linha.Nome.toStdString() << " sem resposta";
+            EXPECT_EQ(TUIListaDns::TextoTempo(linha.Ms), QStringLiteral("sem resposta")) << linha.Nome.toStdString();
             continue;
         }
         EXPECT_GE(linha.Ms, 0) << linha.Nome.toStdString();
@@ -534,7 +534,8 @@ void CaminhoDaMudanca::PercorrerPaginaDns()
             linhaRapida = static_cast<int>(i) + 1;
     const TDns& rapido = catalogo.at(static_cast<size_t>(linhaRapida - 1));
     const QStringList servidores{rapido.Ip1, rapido.Ip2};
-    QTest::mouseClick(lista, Qt::LeftButton, {}, QPoint(100, 30 + linhaRapida * 50 + 25));
+    QTest::mouseClick(lista, Qt::LeftButton, {}, lista->RetanguloLinha(linhaRapida).center());
+    ASSERT_EQ(lista->Selecionada(), linhaRapida);
     EXPECT_EQ(Controle<TUIBotao>(pagina, "btnAplicar")->Caption(), QStringLiteral("Aplicar %1").arg(rapido.Name));
 
     // A DHCP client that writes the resolver file puts the router's servers back at its next
@@ -563,11 +564,20 @@ void CaminhoDaMudanca::PercorrerPaginaDns()
 
     // The page reads the adapter again: the servers were set by hand, so it offers the way back.
     ASSERT_TRUE(QTest::qWaitFor([&] { return automatico->isEnabled(); }, 10000)) << Descrever(BuscarAdaptador(FNome));
+    const auto emUso = [&](size_t ALinha) {
+        const std::vector<TUIEtiqueta>& etiquetas = lista->Linhas().at(ALinha).Etiquetas;
+        return std::any_of(etiquetas.begin(), etiquetas.end(),
+                           [](const TUIEtiqueta& A) { return A.Texto == QStringLiteral("Em uso"); });
+    };
+    EXPECT_TRUE(emUso(static_cast<size_t>(linhaRapida)));
+    EXPECT_FALSE(emUso(0));
     ASSERT_TRUE(PassarPeloAssistente([&] { Clicar(pagina, "btnAuto"); }));
     EXPECT_TRUE(SistemaUsaOsServidoresPedidos());
     EXPECT_TRUE(QTest::qWaitFor([&] { return DoDhcp(BuscarAdaptador(FNome)); }, 15000))
         << Descrever(BuscarAdaptador(FNome));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !automatico->isEnabled(); }, 10000));
+    EXPECT_TRUE(emUso(0));
+    EXPECT_FALSE(emUso(static_cast<size_t>(linhaRapida)));
     if (FComNetworkManager)
     {
         const std::string conexao = Lab().Variavel("NM_CONEXAO");
