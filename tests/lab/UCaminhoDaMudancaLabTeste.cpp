@@ -1,12 +1,15 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -15,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDBusConnection>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -61,10 +65,10 @@ int Host(const QString& AIP)
 }
 
 
-// The hardware address of an interface of one of the lab's namespaces, as the system shows it.
-QString MACEm(const std::string& APapel, const std::string& AInterface)
+// The hardware address of an interface of one of ALab's namespaces, as the system shows it.
+QString MACEm(const TLaboratorio& ALab, const std::string& APapel, const std::string& AInterface)
 {
-    const TSaidaComando saida = Laboratorio().ExecutarEm(APapel, {"cat", "/sys/class/net/" + AInterface + "/address"});
+    const TSaidaComando saida = ALab.ExecutarEm(APapel, {"cat", "/sys/class/net/" + AInterface + "/address"});
     EXPECT_EQ(saida.Codigo, 0) << saida.Saida;
     return QString::fromStdString(saida.Saida).trimmed().toUpper();
 }
@@ -106,15 +110,23 @@ bool DoDhcp(const std::optional<TAdaptador>& APlaca)
            && APlaca->Dns == QStringList{roteador} && !APlaca->DnsManual;
 }
 
+// The IPv4 addresses of a line such as nmcli prints, in order.
+QStringList Enderecos(const QString& ALinha)
+{
+    static const QRegularExpression separador(QStringLiteral("[^0-9.]+"));
+    return ALinha.split(separador, Qt::SkipEmptyParts);
+}
+
 std::string Descrever(const std::optional<TAdaptador>& APlaca)
 {
     if (!APlaca)
         return "(placa não encontrada)";
-    return QStringLiteral("%1: %2/%3 gw %4 dns %5%6%7")
+    return QStringLiteral("%1: %2/%3 gw %4 dns %5%6%7%8")
         .arg(APlaca->Nome, APlaca->IPs.join(u','))
         .arg(APlaca->Prefixo)
         .arg(APlaca->Gateway, APlaca->Dns.join(u','), APlaca->DhcpHabilitado ? QStringLiteral(" dhcp") : QString(),
-             APlaca->DnsManual ? QStringLiteral(" dns-manual") : QString())
+             APlaca->DnsManual ? QStringLiteral(" dns-manual") : QString(),
+             APlaca->ServidorDhcp.isEmpty() ? QString() : QStringLiteral(" concessão de ") + APlaca->ServidorDhcp)
         .toStdString();
 }
 
@@ -139,11 +151,15 @@ protected:
         if (::geteuid() != 0)
             GTEST_SKIP() << "os testes do laboratório precisam de root";
         ASSERT_TRUE(FDados.isValid());
+        if (FComNetworkManager)
+        {
+            ASSERT_NO_FATAL_FAILURE(SubirLabComNetworkManager());
+        }
         // Read from outside: the devices live in namespaces of their own.
-        FAparelhos[QVar("LAN_ROTEADOR")] = MACEm("roteador", "lan0");
+        FAparelhos[QVar("LAN_ROTEADOR")] = MACEm(Lab(), "roteador", "lan0");
         int numero = 0;
-        for (const std::string& aparelho : Lista(Laboratorio().Variavel("LAN_APARELHOS")))
-            FAparelhos[QString::fromStdString(aparelho)] = MACEm("aparelho" + std::to_string(++numero), "eth0");
+        for (const std::string& aparelho : Lista(Lab().Variavel("LAN_APARELHOS")))
+            FAparelhos[QString::fromStdString(aparelho)] = MACEm(Lab(), "aparelho" + std::to_string(++numero), "eth0");
 
         // The tray asks the session bus for the desktop's tray, and Qt's bus thread then lives
         // as long as the process: it starts out here, or this thread could not leave.
@@ -151,8 +167,12 @@ protected:
         // Every worker (the global pool's, the finder's) is born from this thread after it
         // entered the client; none exists yet in this process.
         FTarefas = Tarefas();
-        ASSERT_NO_THROW(FCliente.emplace(Laboratorio()));
-        ASSERT_NO_FATAL_FAILURE(IsolarArquivosDoDhcp());
+        ASSERT_NO_THROW(FCliente.emplace(Lab()));
+        // NetworkManager starts no DHCP client of the program's, and its bus lives under /run.
+        if (!FComNetworkManager)
+        {
+            ASSERT_NO_FATAL_FAILURE(IsolarArquivosDoDhcp());
+        }
         InstalarSistema(NovoSistemaLinux());
         OnElevateProc = TratadorDoRoteiro();
 
@@ -179,9 +199,10 @@ protected:
         // inside go first (bounded waits).
         delete qApp->findChild<QThreadPool*>(QStringLiteral("poolDoLocalizador"));
         EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
+        // The system's inventory keeps a thread on the system bus where there is one.
+        InstalarSistema({});
         EsperarTarefas(FTarefas);
         FCliente.reset();
-        InstalarSistema({});
     }
 
     // The DHCP client that a change back to automatic starts writes its pid and lease files
@@ -193,7 +214,85 @@ protected:
             ASSERT_EQ(::mount("tlv-cliente", pasta, "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755"), 0) << pasta;
     }
 
+    static void TearDownTestSuite()
+    {
+        if (FLabComNetworkManager)
+            FLabComNetworkManager->TearDown();
+        FLabComNetworkManager.reset();
+    }
+
+    // The lab whose client this test's window runs in.
+    const TLaboratorio& Lab() const { return FComNetworkManager ? *FLabComNetworkManager : Laboratorio(); }
+
+    // A desktop whose adapter NetworkManager runs: its lab comes up for the tests that ask
+    // for it alone. The process reaches the client's own system bus: libdbus reads the bus
+    // addresses once, at the process's first connection to any bus, so this comes before it.
+    static void SubirLabComNetworkManager()
+    {
+        if (!FLabComNetworkManager)
+        {
+            FLabComNetworkManager = std::make_unique<TLaboratorio>(TModoCliente::NetworkManager);
+            ASSERT_NO_FATAL_FAILURE(FLabComNetworkManager->SetUp());
+        }
+        const TSaidaComando barramento =
+            FLabComNetworkManager->ExecutarNoCliente({"printenv", "DBUS_SYSTEM_BUS_ADDRESS"});
+        ASSERT_EQ(barramento.Codigo, 0) << barramento.Saida;
+        const QByteArray endereco = QString::fromStdString(barramento.Saida).trimmed().toUtf8();
+        ASSERT_EQ(::setenv("DBUS_SYSTEM_BUS_ADDRESS", endereco.constData(), 1), 0);
+    }
+
     QWidget* Pagina() const { return FJanela->Pagina(pgConfigIP); }
+
+    // Opens the wizard with AAbrir and applies: true when it concluded with every check
+    // passed but the warnings titled AAvisos, which must all show. Its checks go to FConferido.
+    bool PassarPeloAssistente(const std::function<void()>& AAbrir, const QStringList& AAvisos = {})
+    {
+        bool concluiu = false;
+        FConferido.clear();
+        AoAbrirModal<TFAplicar>([&](TFAplicar* AAssistente) {
+            Clicar(AAssistente, "botaoPrincipal");
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return AAssistente->Fase() == faConcluido || AAssistente->Fase() == faErro; }, 90000));
+            ASSERT_EQ(AAssistente->Fase(), faConcluido) << Texto(AAssistente, "titulo").toStdString();
+            EXPECT_EQ(Texto(AAssistente, "titulo"), QStringLiteral("Pronto! A internet está funcionando"))
+                << Verificacao(AAssistente);
+            const TUIListaResultados* resultados = Controle<TUIListaResultados>(AAssistente, "listaResultados");
+            QStringList avisos;
+            for (int i = 0; i < resultados->Count(); ++i)
+            {
+                const TUIResultado* item = resultados->Item(i);
+                FConferido[item->Titulo] = item->Estado;
+                if (item->Estado == ueAviso)
+                    avisos << item->Titulo;
+                else
+                    EXPECT_EQ(item->Estado, ueOk) << Verificacao(AAssistente);
+            }
+            EXPECT_EQ(avisos, AAvisos) << Verificacao(AAssistente);
+            concluiu = true;
+            Clicar(AAssistente, "botaoPrincipal");
+        });
+        AAbrir();
+        return concluiu;
+    }
+
+    // The wizard's last check list said the system uses the servers it asked for.
+    bool SistemaUsaOsServidoresPedidos() const
+    {
+        const auto item = FConferido.find(QStringLiteral("O sistema usa os novos servidores DNS"));
+        return item != FConferido.end() && item->second == ueOk;
+    }
+
+    // What nmcli prints in the client for AArgumentos.
+    QString NoNetworkManager(const std::vector<std::string>& AArgumentos) const
+    {
+        std::vector<std::string> comando{"nmcli"};
+        comando.insert(comando.end(), AArgumentos.begin(), AArgumentos.end());
+        const TSaidaComando saida = Lab().ExecutarNoCliente(comando);
+        EXPECT_EQ(saida.Codigo, 0) << saida.Saida;
+        return QString::fromStdString(saida.Saida).trimmed();
+    }
+
+    void PercorrerPaginaDns();
 
     // The item of the DNS list that holds the catalogue entry with APrimario.
     int ItemDoDns(const QString& APrimario) const
@@ -206,7 +305,10 @@ protected:
         return -1;
     }
 
+    static inline std::unique_ptr<TLaboratorio> FLabComNetworkManager;
+    bool FComNetworkManager = false;
     QTemporaryDir FDados;
+    std::map<QString, TUIEstado> FConferido;
     std::map<QString, QString> FAparelhos;
     size_t FTarefas = 0;
     std::optional<TNoCliente> FCliente;
@@ -327,12 +429,36 @@ TEST_F(CaminhoDaMudanca, LocalizadorAchaOsAparelhosDoLabEOIPSugeridoVaiParaOCamp
     EXPECT_EQ(Controle<TUIEdit>(Pagina(), "edtIP")->text(), sugerido);
 }
 
-TEST_F(CaminhoDaMudanca, PaginaDnsOrdenaPeloAtrasoDoLabEAplicaOMaisRapido)
+// The DNS page as a user walks it: every catalogue server measured from the page against the
+// delays the lab gives their addresses, the fastest applied as DNS only through the wizard,
+// and back to the router's DNS with the page's own button.
+void CaminhoDaMudanca::PercorrerPaginaDns()
 {
     ASSERT_TRUE(DoDhcp(BuscarAdaptador(FNome))) << Descrever(BuscarAdaptador(FNome));
+    const QString roteador = QVar("LAN_ROTEADOR");
+    if (FComNetworkManager)
+    {
+        ASSERT_EQ(FNome, QVar("NM_CONEXAO")) << "the program sees NetworkManager's connection";
+    }
+    else
+    {
+        // A desktop without NetworkManager has the system's DHCP client keep its lease
+        // where it can be read, and the lease tells the router's servers from servers set
+        // by hand. The lab's own client keeps none: the program's change to automatic
+        // starts the system's client, as on such a desktop.
+        ASSERT_TRUE(PassarPeloAssistente(
+            [&] { FJanela->Contexto().Aplicar(TConfigIP::Automatica(), {}, false); }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const std::optional<TAdaptador> placa = BuscarAdaptador(FNome);
+                return DoDhcp(placa) && placa->ServidorDhcp == roteador;
+            },
+            15000))
+            << Descrever(BuscarAdaptador(FNome));
+    }
     // The round trip the lab's "internet" adds on the way to each address.
     std::map<QString, int> atrasos;
-    for (const std::string& item : Lista(Laboratorio().Variavel("ATRASOS")))
+    for (const std::string& item : Lista(Lab().Variavel("ATRASOS")))
     {
         const QString par = QString::fromStdString(item);
         atrasos[par.section(u'=', 0, 0)] = par.section(u'=', 1).toInt();
@@ -348,6 +474,8 @@ TEST_F(CaminhoDaMudanca, PaginaDnsOrdenaPeloAtrasoDoLabEAplicaOMaisRapido)
     ASSERT_EQ(FJanela->PaginaAtiva(), pgDns);
     const QWidget* pagina = FJanela->Pagina(pgDns);
     TUIListaDns* lista = Controle<TUIListaDns>(pagina, "listaDns");
+    const TUIBotao* automatico = Controle<TUIBotao>(pagina, "btnAuto");
+    EXPECT_FALSE(automatico->isEnabled()) << "the router's servers are in use";
     const bool medido = QTest::qWaitFor(
         [&] { return Texto(pagina, "lblMedido").startsWith(QStringLiteral("medido às")); }, 30000);
     rotaMorta[1] = "del";
@@ -363,7 +491,7 @@ TEST_F(CaminhoDaMudanca, PaginaDnsOrdenaPeloAtrasoDoLabEAplicaOMaisRapido)
         const TUILinhaDns& linha = lista->Linhas().at(i + 1);
         if (catalogo[i].Ip1 == morto)
         {
-            EXPECT_EQ(linha.Ms, -1) << linha.Nome.toStdString() << " sem resposta";
+            EXPECT_EQ(TUIListaDns::TextoTempo(linha.Ms), QStringLiteral("sem resposta")) << linha.Nome.toStdString();
             continue;
         }
         EXPECT_GE(linha.Ms, 0) << linha.Nome.toStdString();
@@ -405,53 +533,59 @@ TEST_F(CaminhoDaMudanca, PaginaDnsOrdenaPeloAtrasoDoLabEAplicaOMaisRapido)
         if (catalogo[i].Name == medidos.front().second)
             linhaRapida = static_cast<int>(i) + 1;
     const TDns& rapido = catalogo.at(static_cast<size_t>(linhaRapida - 1));
-    QTest::mouseClick(lista, Qt::LeftButton, {}, QPoint(100, 30 + linhaRapida * 50 + 25));
+    const QStringList servidores{rapido.Ip1, rapido.Ip2};
+    QTest::mouseClick(lista, Qt::LeftButton, {}, lista->RetanguloLinha(linhaRapida).center());
+    ASSERT_EQ(lista->Selecionada(), linhaRapida);
     EXPECT_EQ(Controle<TUIBotao>(pagina, "btnAplicar")->Caption(), QStringLiteral("Aplicar %1").arg(rapido.Name));
 
-    // The wizard opened by AAbrir must apply, verify every check and close.
-    const auto passarPeloAssistente = [&](const std::function<void()>& AAbrir) {
-        bool concluiu = false;
-        AoAbrirModal<TFAplicar>([&](TFAplicar* AAssistente) {
-            Clicar(AAssistente, "botaoPrincipal");
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return AAssistente->Fase() == faConcluido || AAssistente->Fase() == faErro; }, 90000));
-            ASSERT_EQ(AAssistente->Fase(), faConcluido) << Texto(AAssistente, "titulo").toStdString();
-            EXPECT_EQ(Texto(AAssistente, "titulo"), QStringLiteral("Pronto! A internet está funcionando"))
-                << Verificacao(AAssistente);
-            // The lab's client gets its address from a DHCP client that writes the resolver
-            // file: the wizard says the servers last until its next lease, and nothing else.
-            const TUIListaResultados* resultados = Controle<TUIListaResultados>(AAssistente, "listaResultados");
-            for (int i = 0; i < resultados->Count(); ++i)
-                if (resultados->Item(i)->Estado != ueOk)
-                {
-                    EXPECT_EQ(resultados->Item(i)->Estado, ueAviso) << Verificacao(AAssistente);
-                    EXPECT_EQ(resultados->Item(i)->Titulo,
-                              QStringLiteral("O DNS volta a ser o do roteador na renovação do IP"))
-                        << Verificacao(AAssistente);
-                }
-            concluiu = true;
-            Clicar(AAssistente, "botaoPrincipal");
-        });
-        AAbrir();
-        return concluiu;
-    };
-
-    ASSERT_TRUE(passarPeloAssistente([&] { Clicar(pagina, "btnAplicar"); }));
+    // A DHCP client that writes the resolver file puts the router's servers back at its next
+    // lease, and the wizard says so; NetworkManager keeps servers set by hand.
+    const QStringList avisos = FComNetworkManager
+                                   ? QStringList()
+                                   : QStringList{QStringLiteral("O DNS volta a ser o do roteador na renovação do IP")};
+    const QStringList ipsAntes = BuscarAdaptador(FNome)->IPs;
+    ASSERT_TRUE(PassarPeloAssistente([&] { Clicar(pagina, "btnAplicar"); }, avisos));
+    EXPECT_TRUE(SistemaUsaOsServidoresPedidos());
     const std::optional<TAdaptador> comDns = BuscarAdaptador(FNome);
     ASSERT_TRUE(comDns);
-    EXPECT_EQ(comDns->Dns, (QStringList{rapido.Ip1, rapido.Ip2})) << Descrever(comDns);
+    EXPECT_EQ(comDns->Dns, servidores) << Descrever(comDns);
+    EXPECT_TRUE(comDns->DnsManual) << Descrever(comDns);
     EXPECT_TRUE(comDns->DhcpHabilitado) << "only the DNS changed";
-    EXPECT_EQ(comDns->IPs, BuscarAdaptador(FNome)->IPs);
+    EXPECT_EQ(comDns->IPs, ipsAntes);
+    if (FComNetworkManager)
+    {
+        const std::string conexao = Lab().Variavel("NM_CONEXAO");
+        EXPECT_EQ(Enderecos(NoNetworkManager({"-g", "ipv4.dns", "connection", "show", conexao})), servidores);
+        EXPECT_EQ(NoNetworkManager({"-g", "ipv4.ignore-auto-dns", "connection", "show", conexao}),
+                  QStringLiteral("yes"));
+        EXPECT_EQ(Enderecos(NoNetworkManager({"-g", "IP4.DNS", "device", "show", "eth0"})), servidores);
+        EXPECT_EQ(NoNetworkManager({"-g", "ipv4.method", "connection", "show", conexao}), QStringLiteral("auto"));
+    }
 
-    // Back to the router's DNS as DNS only, with what the router's row applies: on a plain
-    // resolver file the DHCP client takes its lease again and writes the router's servers.
-    // (The lab's DHCP client keeps no lease file the inventory reads, so the page cannot tell
-    // the servers were set by hand and leaves that row's button off.)
-    EXPECT_TRUE(passarPeloAssistente([&] {
-        FJanela->Contexto().Aplicar(ConfigDnsDaLinha(*FJanela->Contexto().Atual(), TLinhaDns{}), {}, true);
-    }));
+    // The page reads the adapter again: the servers were set by hand, so it offers the way back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return automatico->isEnabled(); }, 10000)) << Descrever(BuscarAdaptador(FNome));
+    const auto emUso = [&](size_t ALinha) {
+        const std::vector<TUIEtiqueta>& etiquetas = lista->Linhas().at(ALinha).Etiquetas;
+        return std::any_of(etiquetas.begin(), etiquetas.end(),
+                           [](const TUIEtiqueta& A) { return A.Texto == QStringLiteral("Em uso"); });
+    };
+    EXPECT_TRUE(emUso(static_cast<size_t>(linhaRapida)));
+    EXPECT_FALSE(emUso(0));
+    ASSERT_TRUE(PassarPeloAssistente([&] { Clicar(pagina, "btnAuto"); }));
+    EXPECT_TRUE(SistemaUsaOsServidoresPedidos());
     EXPECT_TRUE(QTest::qWaitFor([&] { return DoDhcp(BuscarAdaptador(FNome)); }, 15000))
         << Descrever(BuscarAdaptador(FNome));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !automatico->isEnabled(); }, 10000));
+    EXPECT_TRUE(emUso(0));
+    EXPECT_FALSE(emUso(static_cast<size_t>(linhaRapida)));
+    if (FComNetworkManager)
+    {
+        const std::string conexao = Lab().Variavel("NM_CONEXAO");
+        EXPECT_EQ(NoNetworkManager({"-g", "ipv4.dns", "connection", "show", conexao}), QString());
+        EXPECT_EQ(NoNetworkManager({"-g", "ipv4.ignore-auto-dns", "connection", "show", conexao}),
+                  QStringLiteral("no"));
+        EXPECT_EQ(Enderecos(NoNetworkManager({"-g", "IP4.DNS", "device", "show", "eth0"})), QStringList{roteador});
+    }
 
     // The lab as the next test expects it, whatever happened above: a new lease.
     if (!DoDhcp(BuscarAdaptador(FNome)))
@@ -466,6 +600,23 @@ TEST_F(CaminhoDaMudanca, PaginaDnsOrdenaPeloAtrasoDoLabEAplicaOMaisRapido)
         EXPECT_TRUE(QTest::qWaitFor([&] { return DoDhcp(BuscarAdaptador(FNome)); }, 15000))
             << Descrever(BuscarAdaptador(FNome));
     }
+}
+
+TEST_F(CaminhoDaMudanca, PaginaDnsOrdenaPeloAtrasoDoLabAplicaOMaisRapidoEVoltaAoAutomatico)
+{
+    PercorrerPaginaDns();
+}
+
+/// The same window on a desktop whose adapter NetworkManager runs.
+class CaminhoDaMudancaComNetworkManager : public CaminhoDaMudanca
+{
+protected:
+    CaminhoDaMudancaComNetworkManager() { FComNetworkManager = true; }
+};
+
+TEST_F(CaminhoDaMudancaComNetworkManager, PaginaDnsOrdenaPeloAtrasoDoLabAplicaOMaisRapidoEVoltaAoAutomatico)
+{
+    PercorrerPaginaDns();
 }
 
 TEST_F(CaminhoDaMudanca, PerfilDoEditorAplicadoPeloCartaoEPelaBandejaEOPadraoVoltaAoDhcp)
