@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <QString>
 
 #include "platform/linux/uElevacaoLinux.h"
@@ -39,6 +41,9 @@ TEST(ElevacaoLinux, PkexecSemComoPedirDizOQueFalta)
     {
         SCOPED_TRACE(caso.Nome);
         const QString falta = SemComoPedirPermissao(caso.Codigo, QString::fromUtf8(caso.Saida));
+        // Only a missing agent is one the program can stand in for.
+        EXPECT_EQ(SemAgenteDeAutenticacao(caso.Codigo, QString::fromUtf8(caso.Saida)),
+                  std::string(caso.Nome) == "sem agente");
         if (*caso.Inicio == '\0')
             EXPECT_TRUE(falta.isEmpty()) << falta.toStdString();
         else
