@@ -13,7 +13,7 @@
 #include <polkitagent/polkitagent.h>
 #pragma pop_macro("signals")
 
-#include <QFileInfo>
+#include <QCoreApplication>
 
 #include "base/uServico.h"
 #include "base/uTraducao.h"
@@ -144,8 +144,8 @@ G_DEFINE_TYPE(TOuvinteSenha, ouvinte_senha, POLKIT_AGENT_TYPE_LISTENER)
 
 namespace
 {
-void IniciarAutenticacao(PolkitAgentListener* AOuvinte, const gchar* AAcao, const gchar* AMensagem, const gchar*,
-                         PolkitDetails* ADetalhes, const gchar* ACookie, GList* AIdentidades,
+void IniciarAutenticacao(PolkitAgentListener* AOuvinte, const gchar*, const gchar* AMensagem, const gchar*,
+                         PolkitDetails*, const gchar* ACookie, GList* AIdentidades,
                          GCancellable* ACancelavel, GAsyncReadyCallback AAoTerminar, gpointer ADados)
 {
     GTask* tarefa = g_task_new(AOuvinte, ACancelavel, AAoTerminar, ADados);
@@ -162,9 +162,8 @@ void IniciarAutenticacao(PolkitAgentListener* AOuvinte, const gchar* AAcao, cons
     conversa->Identidade = POLKIT_IDENTITY(g_object_ref(identidade));
     conversa->Cookie = ACookie;
     conversa->Pergunta = std::move(pergunta);
-    const gchar* programa = ADetalhes ? polkit_details_lookup(ADetalhes, "program") : nullptr;
-    conversa->Pedido.Programa = programa ? QFileInfo(QString::fromLocal8Bit(programa)).fileName()
-                                         : QString::fromUtf8(AAcao);
+    // Registered for this process alone: whatever asks is this program.
+    conversa->Pedido.Programa = QCoreApplication::applicationName();
     conversa->Pedido.Mensagem = QString::fromUtf8(AMensagem);
     conversa->Pedido.Usuario = NomeDoUsuario(polkit_unix_user_get_uid(POLKIT_UNIX_USER(identidade)));
     IniciarTentativa(conversa);

@@ -262,7 +262,11 @@ TLancamento TElevacaoLinux::Lancar(const QStringList& AArgumentos, const QByteAr
 
 bool SemAgenteDeAutenticacao(int ACodigo, const QString& ASaida)
 {
-    return ACodigo == CodigoPkexecNegado && ASaida.contains(QLatin1String("No authentication agent"), Qt::CaseInsensitive);
+    // Without an agent, pkexec tries one of its own on the controlling terminal, which a
+    // program started from the desktop does not have.
+    return ACodigo == CodigoPkexecNegado
+           && (ASaida.contains(QLatin1String("No authentication agent"), Qt::CaseInsensitive)
+               || ASaida.contains(QLatin1String("Error creating textual authentication agent"), Qt::CaseInsensitive));
 }
 
 QString SemComoPedirPermissao(int ACodigo, const QString& ASaida)
