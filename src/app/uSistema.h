@@ -14,8 +14,8 @@
 /// its own layer. The platform layer fills it at start-up; tests fill what they fake. A
 /// member left empty means: the adapters list is empty, every probe fails, nothing can be
 /// elevated nor described (applying fails with the reason), no password is asked for
-/// without the desktop's agent, the theme follows the
-/// desktop's palette, and the clock is the system's.
+/// where the desktop runs no authentication agent, the theme follows the desktop's
+/// palette, and the clock is the system's.
 struct TSistema
 {
     std::shared_ptr<IInventarioAdaptadores> Inventario;
