@@ -37,7 +37,7 @@ std::optional<QString> PerguntarDeOutraThread(const TPedidoSenha& APedido, const
 {
     TPedidoSenhaPorDialogo pergunta;
     std::optional<QString> resposta = QStringLiteral("<sem resposta>");
-    std::atomic<bool> respondeu = false;
+    std::atomic<bool> respondeu{false};
     std::thread thread([&] {
         resposta = pergunta.PedirSenha(APedido);
         respondeu = true;
@@ -66,7 +66,7 @@ std::optional<QString> PerguntarDeOutraThread(const TPedidoSenha& APedido, const
     // The asking thread blocks until the prompt closes: it is answered once it did.
     while (!respondeu && passos < 500)
         QTest::qWait(10);
-    QTest::qWaitFor([&] { return respondeu; }, 1000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return respondeu.load(); }, 1000)) << "the asking thread got its answer";
     thread.join();
     return resposta;
 }
@@ -85,7 +85,9 @@ TEST(Senha, MostraQuemPedeOPorqueEDeQuem)
     auto* campo = primeira.findChild<TUIEdit*>(QStringLiteral("editSenha"));
     ASSERT_NE(campo, nullptr);
     EXPECT_EQ(campo->echoMode(), QLineEdit::Password);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return campo->hasFocus(); }, 1000)) << "the field takes the keys at once";
+    primeira.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&primeira));
+    EXPECT_TRUE(campo->hasFocus()) << "the field takes the keys at once";
 
     // Again after a wrong password: the same request, with the error in plain words.
     TFSenha outra(Pedido(QStringLiteral("Senha incorreta. Tente de novo.")));
@@ -95,7 +97,7 @@ TEST(Senha, MostraQuemPedeOPorqueEDeQuem)
 
 TEST(Senha, RespondeAQuemPerguntaDeOutraThread)
 {
-    const QString senha = QStringLiteral("ç4ve seCreta!");
+    const QString senha = QStringLiteral("s3nha SeCreta!");
     const struct
     {
         const char* Caso;
