@@ -23,6 +23,8 @@ PACOTES=(
   # GIO: GNOME's appearance settings read in process at start-up (and their schema).
   libglib2.0-dev gsettings-desktop-schemas
   pkexec
+  # The program's own authentication agent, for desktops that run none.
+  libpolkit-agent-1-dev
   dnsmasq isc-dhcp-client busybox iputils-ping iperf3 arp-scan openssl ca-certificates python3
   # dig, the by-hand comparison of the DNS ranking figure.
   bind9-dnsutils

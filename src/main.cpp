@@ -10,6 +10,8 @@
 #include <QStyleFactory>
 #include <QTextStream>
 
+#include "base/uServico.h"
+#include "dialogs/USenha.h"
 #include "kit/uMensagens.h"
 #include "kit/uUIKitAcessivel.h"
 #include "kit/uUIKit.h"
@@ -68,6 +70,8 @@ int main(int argc, char** argv)
     }
 
     TFonteTemaLinux* temaDoSistema = InstalarSistemaLinux();
+    // Where the desktop runs no authentication agent, the program asks for the password itself.
+    TServico<IPedidoSenha>::Instalar(std::make_shared<TPedidoSenhaPorDialogo>());
 
     auto splash = std::make_unique<TFSplash>(TConfiguracoes().Tema());
     splash->show();
@@ -98,6 +102,7 @@ int main(int argc, char** argv)
     // The window saves its settings, and the theme source leaves the session bus, while
     // the application still exists.
     principal.reset();
+    TServico<IPedidoSenha>::Instalar(nullptr);
     InstalarSistema({});
     return codigo;
 }

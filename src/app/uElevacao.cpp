@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 
+#include "app/uAutenticacao.h"
 #include "base/uServico.h"
 
 TTratadorElevado OnElevateProc;
@@ -36,6 +37,18 @@ std::optional<TRetornoRoteiro> RetornoPara(const TSistemaRede& ASistema, const Q
     if (ASistema.ConexaoNM.isEmpty() && (retorno.Linhas.isEmpty() || !expressavel))
         return std::nullopt;
     return retorno;
+}
+
+// pkexec found no agent to ask, so the copy never ran: the program answers its own request
+// itself, and only for this start. Without a way to ask, the first answer stands.
+TLancamento ComAgenteProprio(IElevacao& AElevacao, const QStringList& AArgumentos, const QByteArray& AEntrada,
+                             TLancamento ASemAgente)
+{
+    const auto agente = TServico<IAgenteAutenticacao>::Atual();
+    const std::shared_ptr<void> registro = agente ? agente->Registrar() : nullptr;
+    if (!registro)
+        return ASemAgente;
+    return AElevacao.Lancar(AArgumentos, AEntrada);
 }
 } // namespace
 
@@ -69,8 +82,10 @@ TExecucaoElevada RunElevated(const QStringList& AArgumentos, const QByteArray& A
         execucao.Erro = TextoDoErro(ENOSYS);
         return execucao;
     }
-    const TLancamento lancamento =
-        elevacao->Lancar(QStringList{QLatin1Char('/') + QLatin1String(ElevationSwitch)} + AArgumentos, AEntrada);
+    const QStringList argumentos = QStringList{QLatin1Char('/') + QLatin1String(ElevationSwitch)} + AArgumentos;
+    TLancamento lancamento = elevacao->Lancar(argumentos, AEntrada);
+    if (!lancamento.Iniciado && lancamento.SemAgente)
+        lancamento = ComAgenteProprio(*elevacao, argumentos, AEntrada, std::move(lancamento));
     if (!lancamento.Iniciado)
     {
         execucao.Erro = lancamento.Erro.isEmpty() ? TextoDoErro(ENOEXEC) : lancamento.Erro;

@@ -49,6 +49,8 @@ struct TLancamento
     QByteArray Saida;
     /// Set when the copy, its OK result written, still runs: it waits for the confirmation.
     std::shared_ptr<IConfirmacaoPendente> Confirmacao = nullptr;
+    /// It did not start because no authentication agent answers for this session.
+    bool SemAgente = false;
 };
 
 /// @brief Runs this program with administrator rights; the platform layer implements it.
@@ -90,7 +92,8 @@ struct TExecucaoElevada
 
 /// Runs OnElevateProc with AArgumentos as root, AEntrada as what it reads: in this process
 /// when already elevated, otherwise in a new copy started through the installed IElevacao,
-/// each argument passed on as it is.
+/// each argument passed on as it is. Where no authentication agent runs, the copy is
+/// started once more with the installed IAgenteAutenticacao answering its request.
 TExecucaoElevada RunElevated(const QStringList& AArgumentos, const QByteArray& AEntrada = {});
 
 /// Applies ANova to the adapter named ANome (only its DNS servers with AApenasDns) and

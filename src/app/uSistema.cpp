@@ -8,6 +8,7 @@ void InstalarSistema(const TSistema& ASistema)
     TServico<ISondas>::Instalar(ASistema.Sondas);
     TServico<IElevacao>::Instalar(ASistema.Elevacao);
     TServico<IDescricaoRede>::Instalar(ASistema.DescricaoRede);
+    TServico<IAgenteAutenticacao>::Instalar(ASistema.Agente);
     TServico<IFonteTema>::Instalar(ASistema.FonteTema);
     TServico<IRelogio>::Instalar(ASistema.Relogio);
     TServico<IPontoDeRetorno>::Instalar(ASistema.PontoDeRetorno);

@@ -21,6 +21,13 @@ class QIODevice;
 // else are refused as well. Already root, the program runs the same handler in its own
 // process over in-memory buffers instead.
 //
+// Where the desktop runs no authentication agent, pkexec says so and ends with 127 before
+// anything runs. The program then registers a polkit agent of its own for its own process
+// only (pkexec asks on behalf of the process that started it; an agent of the session, should
+// one appear, keeps everything else) and starts pkexec once more with the same argv and
+// message; that agent asks for the password in the program's own window and hands it to
+// polkit's helper alone, and is unregistered as soon as that start has returned.
+//
 // Program -> copy, on the copy's standard input (the script message):
 //     TALVANE-ROTEIRO 1\n           the header; another version is refused
 //     <command line>\n              1..LinhasMaximasRoteiro lines, each one the allow-list

@@ -38,6 +38,7 @@
 #include "../support/uJanelaFalsa.h"
 #include "base/uTraducao.h"
 #include "dialogs/UAplicar.h"
+#include "dialogs/USenha.h"
 #include "dialogs/USugerirIP.h"
 #include "kit/uMensagens.h"
 #include "kit/uUIKit.h"
@@ -295,6 +296,16 @@ void FotografarTema(TFotografo& AFotografo, const QString& AArquivos, int ATema,
     AFotografo.ModalSobre(janela, sucesso, QStringLiteral("mensagem-sucesso-") + ASufixo);
     TFSobre ajuda(&janela);
     AFotografo.ModalSobre(janela, ajuda, QStringLiteral("ajuda-") + ASufixo);
+    // The program's own password prompt, at the first try and after a wrong password.
+    TPedidoSenha pedidoSenha{QStringLiteral("talvane"),
+                             QStringLiteral("Authentication is needed to run `/usr/bin/talvane' as the super user"),
+                             QStringLiteral("ana"),
+                             {}};
+    TFSenha senha(pedidoSenha, &janela);
+    AFotografo.ModalSobre(janela, senha, QStringLiteral("senha-") + ASufixo);
+    pedidoSenha.Erro = Traduzir(QStringLiteral("Senha incorreta. Tente de novo."));
+    TFSenha senhaErrada(pedidoSenha, &janela);
+    AFotografo.ModalSobre(janela, senhaErrada, QStringLiteral("senha-errada-") + ASufixo);
 
     // The same window in the shipped languages.
     auto* idiomas = janela.findChild<QComboBox*>(QStringLiteral("cbbIdioma"));

@@ -27,7 +27,8 @@
 # by DHCP instead of the lab's DHCP client. NetworkManager and polkit talk
 # over a system bus of the client's own; exec in the client exports its
 # address (DBUS_SYSTEM_BUS_ADDRESS), so nmcli and the program find it. polkit
-# lets the user NM_USUARIO_PKEXEC of lab.env run pkexec without a password.
+# lets the user NM_USUARIO_PKEXEC of lab.env run pkexec without a password,
+# and NM_USUARIO_SENHA with his own password.
 # exec --isolado: the command also sees /run and /var/lib/dhcp of the lab's
 # own (kept while the lab is up), so DHCP clients it starts write their pid
 # and lease files there; the lab's folder stays in place, and in NM mode
@@ -480,11 +481,14 @@ method=auto
 method=ignore
 FIM
     )
-    # As if that user had just authenticated: pkexec needs no agent.
+    # As if that user had just authenticated: pkexec needs no agent. The other one
+    # proves who he is with his own password, through an authentication agent.
     cat >"$pasta/polkit/10-talvane-lab.rules" <<FIM
 polkit.addRule(function(action, subject) {
     if (action.id == "org.freedesktop.policykit.exec" && subject.user == "$NM_USUARIO_PKEXEC")
         return polkit.Result.YES;
+    if (action.id == "org.freedesktop.policykit.exec" && subject.user == "$NM_USUARIO_SENHA")
+        return polkit.Result.AUTH_SELF;
 });
 FIM
 }

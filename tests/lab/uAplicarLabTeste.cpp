@@ -12,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include "app/uAplicacao.h"
+#include "app/uAutenticacao.h"
 #include "app/uElevacao.h"
 #include "app/uModoElevado.h"
 #include "app/uSistema.h"
@@ -62,6 +64,35 @@ class TConsentimentoRecusado final : public IElevacao
 public:
     bool ProcessoElevado() override { return false; }
     TLancamento Lancar(const QStringList&, const QByteArray&) override { return {true, CodigoPkexecDispensado, {}, {}}; }
+};
+
+/// Answers the program's own password prompt as a user would, every time the same way:
+/// with the password given, or cancelling. Keeps what each prompt showed.
+class TSenhaRoteirizada final : public IPedidoSenha
+{
+public:
+    explicit TSenhaRoteirizada(std::optional<QString> AResposta) : FResposta(std::move(AResposta)) {}
+
+    std::optional<QString> PedirSenha(const TPedidoSenha& APedido) override
+    {
+        std::lock_guard trava(FTrava);
+        FPedidos.append(QJsonObject{{"programa", APedido.Programa},
+                                    {"mensagem", APedido.Mensagem},
+                                    {"usuario", APedido.Usuario},
+                                    {"erro", APedido.Erro}});
+        return FResposta;
+    }
+
+    QJsonArray Pedidos() const
+    {
+        std::lock_guard trava(FTrava);
+        return FPedidos;
+    }
+
+private:
+    mutable std::mutex FTrava;
+    const std::optional<QString> FResposta;
+    QJsonArray FPedidos;
 };
 
 QJsonArray JsonDeTextos(const QStringList& ATextos)
@@ -121,9 +152,11 @@ QJsonObject AdaptadorEmJson(const std::optional<TAdaptador>& AAdaptador)
             {"dhcp", AAdaptador->DhcpHabilitado}, {"dnsManual", AAdaptador->DnsManual}};
 }
 
-// "ler NOME" or "aplicar NOME recusada|sistema|morre sodns|tudo CONFIG": prints one answer
-// line. "sistema" confirms a change as the wizard does once it shows the outcome; "morre"
-// answers and then is killed (SIGKILL) before any outcome could show.
+// "ler NOME" or "aplicar NOME recusada|sistema|senha=TEXTO|cancelar|morre sodns|tudo CONFIG":
+// prints one answer line. "sistema" confirms a change as the wizard does once it shows the
+// outcome; "senha=TEXTO" and "cancelar" do the same with the program's own password prompt
+// answered with TEXTO or cancelled; "morre" answers and then is killed (SIGKILL) before any
+// outcome could show.
 int AtenderNoCliente(const QStringList& AArgumentos)
 {
     InstalarSistema(NovoSistemaLinux());
@@ -137,13 +170,20 @@ int AtenderNoCliente(const QStringList& AArgumentos)
         Procurar(nome);
         if (AArgumentos[2] == QLatin1String("recusada"))
             TServico<IElevacao>::Instalar(std::make_shared<TConsentimentoRecusado>());
+        std::shared_ptr<TSenhaRoteirizada> senha;
+        if (AArgumentos[2].startsWith(QLatin1String("senha=")))
+            senha = std::make_shared<TSenhaRoteirizada>(AArgumentos[2].mid(6));
+        else if (AArgumentos[2] == QLatin1String("cancelar"))
+            senha = std::make_shared<TSenhaRoteirizada>(std::nullopt);
+        TServico<IPedidoSenha>::Instalar(senha);
         TResultadoAplicar resultado;
         AplicarConfiguracao(nome, ConfigDeJson(QJsonDocument::fromJson(AArgumentos[4].toUtf8()).object()), resultado,
                             AArgumentos[3] == QLatin1String("sodns"));
         resposta = {{"sucesso", resultado.Sucesso},
                     {"cancelado", resultado.Cancelado},
                     {"mensagem", resultado.Mensagem},
-                    {"aguardando", resultado.Confirmacao != nullptr}};
+                    {"aguardando", resultado.Confirmacao != nullptr},
+                    {"pedidos", senha ? senha->Pedidos() : QJsonArray()}};
         if (AArgumentos[2] == QLatin1String("morre"))
         {
             std::printf("%s%s\n", MarcaDaResposta.c_str(), QJsonDocument(resposta).toJson(QJsonDocument::Compact).constData());
@@ -344,8 +384,11 @@ std::vector<std::string> Conteudo(const std::string& APasta)
 class TUsuario
 {
 public:
-    explicit TUsuario(const std::string& ANome = "root") : FComo(ComoUsuario(ANome))
+    /// ASombra: a file laid over /etc/shadow in the program's own mount namespace only.
+    explicit TUsuario(const std::string& ANome = "root", const std::string& ASombra = {}) : FComo(ComoUsuario(ANome))
     {
+        if (!ASombra.empty())
+            FComo.insert(FComo.begin(), {"sh", "-c", "mount --bind \"$0\" /etc/shadow && exec \"$@\"", ASombra});
         const passwd* conta = ::getpwnam(ANome.c_str());
         if (conta && conta->pw_uid != 0)
         {
@@ -390,8 +433,9 @@ public:
         return Executar(ANome, ANova, false, AUsuario, "morre");
     }
 
+    /// APedidos: what the program's own password prompts showed, one object each.
     TResultadoAplicar Executar(const std::string& ANome, const TConfigIP& ANova, bool AApenasDns,
-                               const TUsuario& AUsuario, const std::string& AModo) const
+                               const TUsuario& AUsuario, const std::string& AModo, QJsonArray* APedidos = nullptr) const
     {
         const QByteArray config = QJsonDocument(ConfigEmJson(ANova)).toJson(QJsonDocument::Compact);
         const auto saida = FLab.ExecutarIsoladoNoCliente(
@@ -407,6 +451,8 @@ public:
         resultado.Cancelado = resposta->value("cancelado").toBool();
         resultado.Mensagem = resposta->value("mensagem").toString();
         resultado.Codigo = resposta->value("aguardando").toBool() ? CodigoSucesso : CodigoFalha;
+        if (APedidos)
+            *APedidos = resposta->value("pedidos").toArray();
         return resultado;
     }
 
@@ -726,17 +772,24 @@ TEST_F(AplicarPeloPkexec, UsuarioComumMudaAPlacaPelaCopiaElevada)
     EXPECT_TRUE(DoDhcp(dhcp, Lab())) << ::testing::PrintToString(dhcp);
 }
 
-// pkexec answers 127 both for "not authorised" and when it cannot ask (no agent); either
-// way the user gave no consent and nothing runs.
+// A user polkit does not authorise by himself is asked for an administrator's password.
+// Where no agent runs the program's own prompt asks it; cancelled, the user gave no
+// consent and nothing runs.
 TEST_F(AplicarPeloPkexec, UsuarioSemAutorizacaoFicaComoCancelado)
 {
     const std::string nome = Var("NM_CONEXAO");
     const TVisto antes = Programa().Ler(nome);
     const TUsuario usuario("daemon");
-    const auto resultado = Programa().Aplicar(nome, Fixa("192.168.15.63", Var("LAN_ROTEADOR"), "", ""), false, usuario);
+    QJsonArray pedidos;
+    const auto resultado = Programa().Executar(nome, Fixa("192.168.15.63", Var("LAN_ROTEADOR"), "", ""), false, usuario,
+                                               "cancelar", &pedidos);
     EXPECT_TRUE(resultado.Cancelado);
     EXPECT_FALSE(resultado.Sucesso);
-    EXPECT_TRUE(resultado.Mensagem.contains(QLatin1String("authentication agent"))) << resultado.Mensagem.toStdString();
+    EXPECT_FALSE(resultado.Mensagem.contains(QLatin1String("agente"))) << resultado.Mensagem.toStdString();
+    ASSERT_EQ(pedidos.size(), 1) << QJsonDocument(pedidos).toJson().toStdString();
+    const QString pedidoPara = pedidos[0].toObject().value("usuario").toString();
+    EXPECT_FALSE(pedidoPara.isEmpty());
+    EXPECT_NE(pedidoPara, QStringLiteral("daemon")) << "an administrator's password is asked for";
     const TVisto depois = Programa().Ler(nome);
     EXPECT_TRUE(depois.MesmaConfiguracao(antes)) << ::testing::PrintToString(antes) << "\n"
                                                  << ::testing::PrintToString(depois);
@@ -799,6 +852,105 @@ TEST_F(AplicarPeloPkexec, MudancaConfirmadaFicaDepoisDoPrazo)
     EXPECT_TRUE(resultado.Sucesso) << resultado.Mensagem.toStdString();
     const TVisto dhcp = Programa().LerAte(nome, [this](const TVisto& V) { return DoDhcp(V, Lab()); });
     EXPECT_TRUE(DoDhcp(dhcp, Lab())) << ::testing::PrintToString(dhcp);
+}
+
+// ---------------------------------------------------------------- the program's own password prompt
+
+/// NM_USUARIO_SENHA, whom polkit lets run pkexec once he has typed his own password, with a
+/// known one: in a copy of /etc/shadow that only the program's own mount namespace sees
+/// (the machine's file is never written). The client's desktop runs no authentication
+/// agent, so the program's own prompt is the only one there is.
+class SenhaSemAgente : public ClienteComNetworkManager
+{
+protected:
+    static constexpr const char* SenhaCerta = "senha-do-lab-1";
+
+    void SetUp() override
+    {
+        ClienteComNetworkManager::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(FPasta.isValid());
+        const auto hash = ExecutarPrograma("/usr/bin/openssl", {"passwd", "-6", SenhaCerta}, 10);
+        ASSERT_EQ(hash.Codigo, 0) << hash.Saida;
+        std::ifstream original("/etc/shadow");
+        std::ofstream copia(FSombra);
+        const std::string prefixo = Var("NM_USUARIO_SENHA") + ":";
+        bool achado = false;
+        for (std::string linha; std::getline(original, linha);)
+        {
+            if (linha.rfind(prefixo, 0) == 0)
+            {
+                // name:hash:the other fields as they stand
+                linha = prefixo + hash.Saida.substr(0, hash.Saida.find('\n')) + linha.substr(linha.find(':', prefixo.size()));
+                achado = true;
+            }
+            copia << linha << '\n';
+        }
+        ASSERT_TRUE(achado) << Var("NM_USUARIO_SENHA") << " is not in /etc/shadow";
+    }
+
+    /// Applies ANova as that user, the prompt answered as AModo says; APedidos: what it showed.
+    TResultadoAplicar AplicarComPrompt(const TConfigIP& ANova, const std::string& AModo, QJsonArray& APedidos) const
+    {
+        const TUsuario usuario(Var("NM_USUARIO_SENHA"), FSombra);
+        return Programa().Executar(Var("NM_CONEXAO"), ANova, false, usuario, AModo, &APedidos);
+    }
+
+    QTemporaryDir FPasta;
+    const std::string FSombra = FPasta.filePath(QStringLiteral("shadow")).toStdString();
+};
+
+TEST_F(SenhaSemAgente, SenhaCertaAplicaAMudanca)
+{
+    const std::string nome = Var("NM_CONEXAO");
+    const TConfigIP fixa = Fixa("192.168.15.68", Var("LAN_ROTEADOR"), "9.9.9.9", "");
+    QJsonArray pedidos;
+    const auto resultado = AplicarComPrompt(fixa, std::string("senha=") + SenhaCerta, pedidos);
+    EXPECT_TRUE(resultado.Sucesso) << resultado.Mensagem.toStdString();
+    EXPECT_FALSE(resultado.Cancelado);
+    ASSERT_EQ(pedidos.size(), 1) << QJsonDocument(pedidos).toJson().toStdString();
+    const QJsonObject pedido = pedidos[0].toObject();
+    EXPECT_EQ(pedido.value("usuario").toString().toStdString(), Var("NM_USUARIO_SENHA")) << "his own password";
+    EXPECT_EQ(pedido.value("programa").toString().toStdString(),
+              std::filesystem::path(Executavel()).filename().string());
+    EXPECT_FALSE(pedido.value("mensagem").toString().isEmpty());
+    EXPECT_EQ(pedido.value("erro").toString(), QString());
+    const TVisto visto = Programa().LerAte(nome, [&](const TVisto& V) { return Fixo(V, fixa); });
+    EXPECT_TRUE(Fixo(visto, fixa)) << ::testing::PrintToString(visto);
+
+    // Back to DHCP as root, for the tests that follow.
+    EXPECT_TRUE(Programa().Aplicar(nome, TConfigIP::Automatica()).Sucesso);
+    const TVisto dhcp = Programa().LerAte(nome, [this](const TVisto& V) { return DoDhcp(V, Lab()); });
+    EXPECT_TRUE(DoDhcp(dhcp, Lab())) << ::testing::PrintToString(dhcp);
+}
+
+// A wrong password is said to be wrong and asked again, up to three tries; cancelling ends
+// at once. Either way nothing is authorised and nothing changes.
+TEST_F(SenhaSemAgente, SenhaErradaOuCanceladaNaoMudaNada)
+{
+    const struct
+    {
+        const char* Modo;
+        int Pedidos;
+    } casos[] = {{"senha=errada", 3}, {"cancelar", 1}};
+    const std::string nome = Var("NM_CONEXAO");
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE(caso.Modo);
+        const TVisto antes = Programa().LerAte(nome, [this](const TVisto& V) { return DoDhcp(V, Lab()); });
+        QJsonArray pedidos;
+        const auto resultado = AplicarComPrompt(Fixa("192.168.15.69", Var("LAN_ROTEADOR"), "9.9.9.9", ""), caso.Modo, pedidos);
+        EXPECT_FALSE(resultado.Sucesso);
+        EXPECT_TRUE(resultado.Cancelado) << resultado.Mensagem.toStdString();
+        ASSERT_EQ(pedidos.size(), caso.Pedidos) << QJsonDocument(pedidos).toJson().toStdString();
+        EXPECT_EQ(pedidos[0].toObject().value("erro").toString(), QString());
+        for (qsizetype i = 1; i < pedidos.size(); ++i)
+            EXPECT_EQ(pedidos[i].toObject().value("erro").toString(), QStringLiteral("Senha incorreta. Tente de novo."));
+        const TVisto depois = Programa().Ler(nome);
+        EXPECT_TRUE(depois.MesmaConfiguracao(antes)) << ::testing::PrintToString(antes) << "\n"
+                                                     << ::testing::PrintToString(depois);
+    }
 }
 
 // ---------------------------------------------------------------- short leases

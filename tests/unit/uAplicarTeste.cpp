@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "app/uAutenticacao.h"
 #include "app/uElevacao.h"
 #include "app/uModoElevado.h"
 #include "base/uServico.h"
@@ -513,4 +514,120 @@ TEST_F(AplicarComRetorno, AConfirmacaoPendenteSoAcompanhaUmSucesso)
         EXPECT_EQ(FResultado.Confirmacao != nullptr, caso.Leva) << caso.Saida.toStdString();
     }
     EXPECT_EQ(confirmacao->Confirmacoes, 0) << "confirming is the wizard's to do";
+}
+
+namespace
+{
+/// The program's own agent: registers unless told it cannot, and says whether a
+/// registration is in force.
+class TAgenteFalso final : public IAgenteAutenticacao
+{
+public:
+    bool Disponivel = true;
+    int Registros = 0;
+    bool Ativo = false;
+
+    std::shared_ptr<void> Registrar() override
+    {
+        ++Registros;
+        if (!Disponivel)
+            return nullptr;
+        Ativo = true;
+        return std::shared_ptr<void>(this, [this](void*) { Ativo = false; });
+    }
+};
+
+/// pkexec as on a desktop without an authentication agent: the first start finds none;
+/// a later one reaches the program's own agent when it is registered.
+class AplicarSemAgente : public Aplicar
+{
+protected:
+    void SetUp() override
+    {
+        Aplicar::SetUp();
+        FAgente = std::make_shared<TAgenteFalso>();
+        TServico<IAgenteAutenticacao>::Instalar(FAgente);
+    }
+    void TearDown() override
+    {
+        TServico<IAgenteAutenticacao>::Instalar(nullptr);
+        Aplicar::TearDown();
+    }
+
+    std::shared_ptr<TAgenteFalso> FAgente;
+};
+
+const QString TextoSemAgente = QStringLiteral("Nenhum agente de autenticação está aberto nesta sessão");
+} // namespace
+
+TEST_F(AplicarSemAgente, OProprioProgramaPedeASenhaSoParaOSeuPedido)
+{
+    enum TResposta
+    {
+        rSenhaCerta,
+        rCancelada,
+        rSenhaErrada
+    };
+    const struct
+    {
+        const char* Caso;
+        bool AgenteDisponivel;
+        TResposta Resposta;
+        int Lancamentos;
+        bool Sucesso;
+        bool Cancelado;
+        bool MensagemSemAgente;
+        int Executados;
+    } casos[] = {
+        {"senha certa", true, rSenhaCerta, 2, true, false, false, 5},
+        {"cancelada", true, rCancelada, 2, false, true, false, 0},
+        {"senha errada", true, rSenhaErrada, 2, false, true, false, 0},
+        {"agente indisponível", false, rSenhaCerta, 1, false, false, true, 0},
+    };
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE(caso.Caso);
+        FExecutados.clear();
+        FElevacao->Lancamentos = 0;
+        FAgente->Disponivel = caso.AgenteDisponivel;
+        bool agenteNaSegunda = false;
+        FElevacao->AoLancar = [&](const QStringList& AArgumentos, const QByteArray& AEntrada) {
+            TLancamento lancamento;
+            if (FElevacao->Lancamentos == 1)
+            {
+                EXPECT_FALSE(FAgente->Ativo) << "an agent of the desktop gets the first word";
+                lancamento.SemAgente = true;
+                lancamento.Erro = TextoSemAgente;
+                return lancamento;
+            }
+            agenteNaSegunda = FAgente->Ativo;
+            if (caso.Resposta == rSenhaCerta)
+                return ComoPkexec(AArgumentos, AEntrada);
+            lancamento.Iniciado = true;
+            lancamento.Codigo = caso.Resposta == rCancelada ? CodigoPkexecDispensado : CodigoPkexecNegado;
+            return lancamento;
+        };
+        AplicarConfiguracao("Cabo", Fixa(), FResultado, false);
+        EXPECT_EQ(FElevacao->Lancamentos, caso.Lancamentos);
+        EXPECT_EQ(agenteNaSegunda, caso.Lancamentos == 2);
+        EXPECT_FALSE(FAgente->Ativo) << "the agent answers only while its own request runs";
+        EXPECT_EQ(FResultado.Sucesso, caso.Sucesso);
+        EXPECT_EQ(FResultado.Cancelado, caso.Cancelado);
+        EXPECT_EQ(FResultado.Mensagem == TextoSemAgente, caso.MensagemSemAgente) << FResultado.Mensagem.toStdString();
+        EXPECT_EQ(FExecutados.size(), caso.Executados);
+    }
+}
+
+TEST_F(AplicarSemAgente, OutraFalhaDoPkexecNaoChamaOAgente)
+{
+    FElevacao->AoLancar = [](const QStringList&, const QByteArray&) {
+        TLancamento lancamento;
+        lancamento.Erro = QStringLiteral("O serviço de permissões do sistema (polkit) não está rodando");
+        return lancamento;
+    };
+    AplicarConfiguracao("Cabo", Fixa(), FResultado, false);
+    EXPECT_EQ(FAgente->Registros, 0);
+    EXPECT_EQ(FElevacao->Lancamentos, 1);
+    EXPECT_FALSE(FResultado.Cancelado);
+    EXPECT_TRUE(FResultado.Mensagem.startsWith(QStringLiteral("O serviço de permissões"))) << FResultado.Mensagem.toStdString();
 }

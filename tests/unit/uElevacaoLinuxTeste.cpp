@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <QString>
 
 #include "platform/linux/uElevacaoLinux.h"
@@ -22,6 +24,10 @@ TEST(ElevacaoLinux, PkexecSemComoPedirDizOQueFalta)
     const TCaso casos[] = {
         {"sem agente", 127, "Error executing command as another user: No authentication agent found.",
          "Nenhum agente de autenticação"},
+        {"sem agente nem terminal", 127,
+         "Error creating textual authentication agent: Error opening current controlling terminal for the process "
+         "(`/dev/tty'): No such device or address",
+         "Nenhum agente de autenticação"},
         {"sem serviço polkit", 127,
          "Error checking for authorization org.freedesktop.policykit.exec: GDBus.Error:org.freedesktop.DBus.Error."
          "ServiceUnknown: The name org.freedesktop.PolicyKit1 was not provided by any .service files",
@@ -39,6 +45,9 @@ TEST(ElevacaoLinux, PkexecSemComoPedirDizOQueFalta)
     {
         SCOPED_TRACE(caso.Nome);
         const QString falta = SemComoPedirPermissao(caso.Codigo, QString::fromUtf8(caso.Saida));
+        // Only a missing agent is one the program can stand in for.
+        EXPECT_EQ(SemAgenteDeAutenticacao(caso.Codigo, QString::fromUtf8(caso.Saida)),
+                  std::string(caso.Nome).starts_with("sem agente"));
         if (*caso.Inicio == '\0')
             EXPECT_TRUE(falta.isEmpty()) << falta.toStdString();
         else

@@ -250,6 +250,7 @@ TLancamento TElevacaoLinux::Lancar(const QStringList& AArgumentos, const QByteAr
     ler();
     lancamento.Codigo = processo->exitStatus() == QProcess::NormalExit ? processo->exitCode() : CodigoFalha;
     lancamento.Erro = QString::fromLocal8Bit(processo->readAllStandardError()).trimmed();
+    lancamento.SemAgente = SemAgenteDeAutenticacao(lancamento.Codigo, lancamento.Erro);
     // No prompt ever appeared: nothing was refused, something is missing, and the copy never ran.
     if (const QString falta = SemComoPedirPermissao(lancamento.Codigo, lancamento.Erro); !falta.isEmpty())
     {
@@ -259,11 +260,20 @@ TLancamento TElevacaoLinux::Lancar(const QStringList& AArgumentos, const QByteAr
     return lancamento;
 }
 
+bool SemAgenteDeAutenticacao(int ACodigo, const QString& ASaida)
+{
+    // Without an agent, pkexec tries one of its own on the controlling terminal, which a
+    // program started from the desktop does not have.
+    return ACodigo == CodigoPkexecNegado
+           && (ASaida.contains(QLatin1String("No authentication agent"), Qt::CaseInsensitive)
+               || ASaida.contains(QLatin1String("Error creating textual authentication agent"), Qt::CaseInsensitive));
+}
+
 QString SemComoPedirPermissao(int ACodigo, const QString& ASaida)
 {
     if (ACodigo != CodigoPkexecNegado)
         return {};
-    if (ASaida.contains(QLatin1String("No authentication agent"), Qt::CaseInsensitive))
+    if (SemAgenteDeAutenticacao(ACodigo, ASaida))
         return Traduzir(QStringLiteral("Nenhum agente de autenticação está aberto nesta sessão, então o sistema não "
                                        "tem como pedir a senha de administrador. Abra uma sessão com área de trabalho "
                                        "e tente de novo."));

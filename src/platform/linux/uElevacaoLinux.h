@@ -23,6 +23,9 @@ public:
     std::optional<TSistemaRede> Descrever(const QString& ANome) override;
 };
 
+/// Whether pkexec, ending with ACodigo and printing ASaida, found no authentication agent to ask.
+bool SemAgenteDeAutenticacao(int ACodigo, const QString& ASaida);
+
 /// Why pkexec, ending with ACodigo and printing ASaida, could not ask for consent at all (no
 /// polkit service, no authentication agent), in the user's words; empty when it could ask
 /// or said something else.

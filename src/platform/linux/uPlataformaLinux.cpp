@@ -1,5 +1,6 @@
 #include "platform/linux/uPlataformaLinux.h"
 
+#include "platform/linux/uAgenteLinux.h"
 #include "platform/linux/uElevacaoLinux.h"
 #include "platform/linux/uInventarioLinux.h"
 #include "platform/linux/uRetornoLinux.h"
@@ -22,6 +23,7 @@ TSistema NovoSistemaLinux()
     sistema.Sondas = NovasSondasLinux();
     sistema.Elevacao = std::make_shared<TElevacaoLinux>();
     sistema.DescricaoRede = std::make_shared<TDescricaoRedeLinux>();
+    sistema.Agente = std::make_shared<TAgenteLinux>();
     return sistema;
 }
 

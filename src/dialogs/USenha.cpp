@@ -1,0 +1,121 @@
+#include "dialogs/USenha.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QThread>
+
+#include "base/uTraducao.h"
+#include "kit/uUIKit.h"
+
+namespace
+{
+constexpr int LarguraCliente = 444;
+constexpr int LarguraDoTexto = 340;
+constexpr int TamanhoIcone = 40;
+constexpr int AlturaRodape = 60;
+constexpr int AlturaCampo = 32;
+// The body's padding (22 + 22), the footer and its line, the title and the gaps.
+constexpr int AlturaFixa = 44 + 61 + 26 + 8 + 14 + 22 + 6 + AlturaCampo;
+// The shield the kit draws on buttons that need the administrator.
+constexpr char16_t GlifoEscudo = 0xEA18;
+
+TUIRotulo* Rotulo(QWidget* APai, const QString& ATexto, int ATamanho, TEstiloFonte AEstilo, const TCor& ACor,
+                  const char* ANome, int AMargemTopo)
+{
+    TUIRotulo* rotulo = NovoRotulo(APai, ATexto, ATamanho, AEstilo, ACor, alTopo);
+    rotulo->setObjectName(QLatin1String(ANome));
+    DefinirMargens(rotulo, 0, AMargemTopo, 0, 0);
+    return rotulo;
+}
+} // namespace
+
+TFSenha::TFSenha(const TPedidoSenha& APedido, QWidget* ADono)
+    : QDialog(ADono, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("fSenha"));
+    setWindowTitle(Traduzir(QStringLiteral("Autenticação")));
+    setFont(FonteTexto(14));
+    AplicarTemaForm(this);
+    const QString pedido = Preencher(Traduzir(QStringLiteral("O programa %s pede permissão para continuar.")),
+                                     {APedido.Programa});
+    const int largura = Escalar(this, LarguraDoTexto);
+    int altura = AlturaFixa + AlturaTextoQuebrado(FonteTexto(14), largura, pedido)
+                 + AlturaTextoQuebrado(FonteTexto(13), largura, APedido.Mensagem);
+    if (!APedido.Erro.isEmpty())
+        altura += 6 + AlturaTextoQuebrado(FonteTexto(13), largura, APedido.Erro);
+
+    TUIPainel* rodape = NovoPainel(this, alBase, AlturaRodape, CorFundo);
+    DefinirPadding(rodape, 20, 14, 20, 14);
+    NovoPainel(this, alBase, 1, CorBorda);
+    TUIBotao* autenticar =
+        NovoBotao(rodape, Traduzir(QStringLiteral("Autenticar")), ubPrimario, [this] { accept(); }, alDireita);
+    autenticar->setObjectName(QStringLiteral("botaoAutenticar"));
+    autenticar->DefinirEscudo(true);
+    autenticar->resize(qMax(autenticar->width(), Escalar(this, 96)), autenticar->height());
+    TUIBotao* cancelar =
+        NovoBotao(rodape, Traduzir(QStringLiteral("Cancelar")), ubNormal, [this] { reject(); }, alDireita);
+    cancelar->setObjectName(QStringLiteral("botaoCancelar"));
+    cancelar->resize(qMax(cancelar->width(), Escalar(this, 96)), cancelar->height());
+    DefinirMargens(cancelar, 0, 0, 8, 0);
+
+    TUIPainel* corpo = NovoPainel(this, alCliente, 0, CorCartao);
+    DefinirPadding(corpo, 24, 22, 24, 22);
+    TUIGlifo* escudo = NovoGlifo(corpo, QString(QChar(GlifoEscudo)), 24, CorEscudo, alEsquerda, TamanhoIcone);
+    escudo->setObjectName(QStringLiteral("iconeSenha"));
+    TUIPainel* coluna = NovoPainel(corpo, alCliente, 0);
+    DefinirMargens(coluna, 16, 0, 0, 0);
+    Rotulo(coluna, pedido, 14, efNegrito, CorTexto, "textoPedido", 0);
+    Rotulo(coluna, APedido.Mensagem, 13, {}, CorTextoSecundario, "textoMensagem", 8);
+    Rotulo(coluna, Preencher(Traduzir(QStringLiteral("Senha de %s")), {APedido.Usuario}), 13, {}, CorTexto,
+           "textoUsuario", 14);
+    FSenha = NovoEdit(coluna, {}, largura, alTopo);
+    FSenha->setObjectName(QStringLiteral("editSenha"));
+    FSenha->setEchoMode(QLineEdit::Password);
+    FSenha->resize(FSenha->width(), Escalar(this, AlturaCampo));
+    DefinirMargens(FSenha, 0, 6, 0, 0);
+    connect(FSenha, &QLineEdit::returnPressed, this, &QDialog::accept);
+    if (!APedido.Erro.isEmpty())
+        Rotulo(coluna, APedido.Erro, 13, {}, CorEstado(ueFalha), "textoErro", 6);
+
+    setFixedSize(Escalar(this, LarguraCliente), Escalar(this, altura));
+    FSenha->setFocus();
+}
+
+QString TFSenha::TirarSenha()
+{
+    QString senha = FSenha->text();
+    FSenha->clear();
+    return senha;
+}
+
+void TFSenha::showEvent(QShowEvent* AEvento)
+{
+    QDialog::showEvent(AEvento);
+    // Over the program's window when one shows, else in the middle of the screen.
+    const QWidget* dono = QApplication::activeWindow();
+    QRect area = dono && dono != this && dono->isVisible() ? dono->frameGeometry() : QRect();
+    if (area.isEmpty() && screen())
+        area = screen()->availableGeometry();
+    QRect quadro = frameGeometry();
+    quadro.moveCenter(area.center());
+    move(quadro.topLeft());
+    FSenha->setFocus();
+}
+
+std::optional<QString> TPedidoSenhaPorDialogo::PedirSenha(const TPedidoSenha& APedido)
+{
+    QCoreApplication* aplicacao = QCoreApplication::instance();
+    if (!aplicacao)
+        return std::nullopt;
+    std::optional<QString> senha;
+    const auto perguntar = [&APedido, &senha] {
+        TFSenha dialogo(APedido, QApplication::activeWindow());
+        if (dialogo.exec() == QDialog::Accepted)
+            senha = dialogo.TirarSenha();
+    };
+    if (QThread::currentThread() == aplicacao->thread())
+        perguntar();
+    else
+        QMetaObject::invokeMethod(aplicacao, perguntar, Qt::BlockingQueuedConnection);
+    return senha;
+}
