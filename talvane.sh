@@ -104,10 +104,15 @@ soltar_servicos() {
   POLITICA_SEGURA=0
 }
 
-# ccache keys objects by paths relative to the clone, so other clones and worktrees of
-# the project reuse them.
+# ccache keys objects by paths relative to the clone, and not by the folder the compiler
+# runs in (which debug info would otherwise add), so other clones and worktrees of the
+# project reuse them; three build flavours need more than ccache's default 5 GB.
+usar_ccache() {
+  export CCACHE_BASEDIR=$RAIZ CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=15G
+}
+
 compilar() {
-  export CCACHE_BASEDIR=$RAIZ
+  usar_ccache
   cmake -S "$RAIZ" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
   cmake --build "$BUILD" -j "$(nproc)"
 }
@@ -119,7 +124,7 @@ compilar() {
 # check the installed program, which this folder does not build.
 SANITIZADO=$RAIZ/build-sanitizado
 testar_sanitizado() {
-  export CCACHE_BASEDIR=$RAIZ
+  usar_ccache
   cmake -S "$RAIZ" -B "$SANITIZADO" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DTALVANE_SANITIZADORES=ON >/dev/null
   cmake --build "$SANITIZADO" -j "$(nproc)" --target talvane_testes_unit talvane_testes_gui
@@ -133,7 +138,7 @@ FUZZ=$RAIZ/build-fuzz
 fuzz() {
   local segundos=$1
   shift
-  export CCACHE_BASEDIR=$RAIZ
+  usar_ccache
   CC=clang CXX=clang++ cmake -S "$RAIZ" -B "$FUZZ" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DTALVANE_FUZZ=ON >/dev/null
   cmake --build "$FUZZ" -j "$(nproc)" --target talvane_fuzz
