@@ -16,6 +16,10 @@ void CarregarFontes()
 {
     static const bool Carregadas = [] {
         RegistrarRecursos();
+        // Where the system has fonts of the same families, the last one registered wins:
+        // reading the system's fonts first makes the kit draw with its own (and spares
+        // decoding the system's compressed icon font).
+        QFontDatabase::families();
         for (const char* arquivo : {"OpenSans-Regular", "OpenSans-Italic", "OpenSans-Semibold",
                                     "OpenSans-Bold", "OpenSans-BoldItalic", "MaterialIcons-Regular"})
             QFontDatabase::addApplicationFont(QStringLiteral(":/kit/fonts/%1.ttf").arg(QLatin1String(arquivo)));

@@ -126,7 +126,6 @@ TFPrincipal::TFPrincipal(TOpcoesPrincipal AOpcoes, QWidget* APai)
         QIcon::fromTheme(QStringLiteral("com.quimbra.talvane"), IconeDoAplicativo()), this);
 
     CarregarAdaptadores(FContexto->Config.UltimoAdaptador(), false);
-    CriarPaginas();
     AtualizarTextos();
     MostrarPagina(pgInicio);
     AplicarTemaForm(this);
@@ -196,15 +195,13 @@ QString TFPrincipal::SugerirIP()
 void TFPrincipal::Diagnosticar()
 {
     MostrarPagina(pgDiagnostico);
-    if (TPagina* pagina = FPaginas[pgDiagnostico])
-        pagina->AoPedirDiagnostico();
+    Pagina(pgDiagnostico)->AoPedirDiagnostico();
 }
 
 void TFPrincipal::MedirVelocidade()
 {
     MostrarPagina(pgDiagnostico);
-    if (TPagina* pagina = FPaginas[pgDiagnostico])
-        pagina->AoPedirVelocidade();
+    Pagina(pgDiagnostico)->AoPedirVelocidade();
 }
 
 void TFPrincipal::PerfisMudaram()
@@ -359,16 +356,18 @@ void TFPrincipal::AbrirMenuMais()
     FMenuMais->popup(FNavSobre->mapToGlobal(QPoint(FNavSobre->width(), 0)));
 }
 
-void TFPrincipal::CriarPaginas()
+// A page is built the first time it is shown or asked for, so that the window paints
+// once the overview exists; a page built later reads the context as it is then.
+TPagina* TFPrincipal::Pagina(TPaginaId APagina)
 {
-    QWidget* area = findChild<QWidget*>(QStringLiteral("pnlPaginas"));
-    for (const TItemNavegacao& item : ItensNavegacao)
+    TPagina*& pagina = FPaginas.at(APagina);
+    if (!pagina)
     {
-        TPagina* pagina = FOpcoes.Telas->NovaPagina(item.Pagina, *FContexto);
+        pagina = FOpcoes.Telas->NovaPagina(APagina, *FContexto);
         pagina->hide();
-        pagina->Montar(area);
-        FPaginas[item.Pagina] = pagina;
+        pagina->Montar(findChild<QWidget*>(QStringLiteral("pnlPaginas")));
     }
+    return pagina;
 }
 
 void TFPrincipal::ReconstruirPaginas()
@@ -378,7 +377,6 @@ void TFPrincipal::ReconstruirPaginas()
         delete pagina;
         pagina = nullptr;
     }
-    CriarPaginas();
     MostrarPagina(FAtiva);
 }
 
@@ -399,11 +397,9 @@ void TFPrincipal::MostrarPagina(TPaginaId APagina)
         if (TPagina* pagina = FPaginas[item.Pagina]; pagina && item.Pagina != APagina)
             pagina->hide();
     }
-    if (TPagina* pagina = FPaginas[APagina])
-    {
-        pagina->show();
-        pagina->AoMostrar();
-    }
+    TPagina* pagina = Pagina(APagina);
+    pagina->show();
+    pagina->AoMostrar();
 }
 
 void TFPrincipal::CarregarAdaptadores(const QString& ANome, bool ANotificar)

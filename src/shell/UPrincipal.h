@@ -63,7 +63,8 @@ public:
     /// Shows APagina, hides the others and tells it it is shown.
     void MostrarPagina(TPaginaId APagina);
     TPaginaId PaginaAtiva() const { return FAtiva; }
-    TPagina* Pagina(TPaginaId APagina) const { return FPaginas.at(APagina); }
+    /// APagina, built now if it never was shown.
+    TPagina* Pagina(TPaginaId APagina);
 
     /// Reads the adapters again and selects ANome (empty: the one with the internet route).
     void CarregarAdaptadores(const QString& ANome, bool ANotificar);
@@ -120,7 +121,6 @@ private:
     void ConstruirPainelIdioma(QWidget* ASidebar);
     void ConstruirBarraContexto(QWidget* APrincipal);
     void ConstruirMenuMais();
-    void CriarPaginas();
     void ReconstruirPaginas();
     void EscolherPlaca(int AIndice);
     void EscolherTema(int AIndice);

@@ -108,6 +108,8 @@ void Escolher(QComboBox* ALista, int AIndice)
     emit ALista->activated(AIndice);
 }
 
+constexpr TPaginaId TodasAsPaginas[] = {pgInicio, pgConfigIP, pgPerfis, pgDns, pgDiagnostico};
+
 class PrincipalTeste : public ::testing::Test
 {
 protected:
@@ -149,12 +151,22 @@ protected:
         return *FJanela;
     }
 
+    /// Opens the window and shows each page once, so that every page exists.
+    TFPrincipal& AbrirComTodasAsPaginas()
+    {
+        TFPrincipal& janela = Abrir();
+        for (TPaginaId pagina : TodasAsPaginas)
+            janela.MostrarPagina(pagina);
+        janela.MostrarPagina(pgInicio);
+        return janela;
+    }
+
     TPaginaEspia& Espia(TPaginaId APagina) const { return *static_cast<TPaginaEspia*>(FJanela->Pagina(APagina)); }
 
     int SomaAdaptadorMudou() const
     {
         int soma = 0;
-        for (TPaginaId pagina : {pgInicio, pgConfigIP, pgPerfis, pgDns, pgDiagnostico})
+        for (TPaginaId pagina : TodasAsPaginas)
             soma += Espia(pagina).AdaptadorMudou;
         return soma;
     }
@@ -191,7 +203,7 @@ TEST_F(PrincipalTeste, NavegacaoMostraUmaPaginaSoEChamaAoMostrar)
 
     EXPECT_EQ(janela.PaginaAtiva(), pgPerfis);
     EXPECT_EQ(Espia(pgPerfis).Mostrada, 1);
-    for (TPaginaId pagina : {pgInicio, pgConfigIP, pgPerfis, pgDns, pgDiagnostico})
+    for (TPaginaId pagina : TodasAsPaginas)
         EXPECT_EQ(janela.Pagina(pagina)->isVisible(), pagina == pgPerfis) << pagina;
     EXPECT_TRUE(Controle<TUINavItem>("navPerfis")->Selecionado());
     EXPECT_FALSE(Controle<TUINavItem>("navInicio")->Selecionado());
@@ -205,7 +217,7 @@ TEST_F(PrincipalTeste, NavegacaoMostraUmaPaginaSoEChamaAoMostrar)
 
 TEST_F(PrincipalTeste, VigiaSoAvisaAsPaginasQuandoAAssinaturaMuda)
 {
-    Abrir();
+    AbrirComTodasAsPaginas();
     FJanela->VigiarAdaptadores();
     EXPECT_EQ(SomaAdaptadorMudou(), 0);
 
@@ -233,7 +245,7 @@ TEST_F(PrincipalTeste, VigiaSoAvisaAsPaginasQuandoAAssinaturaMuda)
 
 TEST_F(PrincipalTeste, VigiaEsperaEnquantoUmaJanelaModalEstaAbertaEAJanelaFicaEsmaecida)
 {
-    Abrir();
+    AbrirComTodasAsPaginas();
     auto* fundo = FJanela->findChild<TFormFundo*>();
     ASSERT_NE(fundo, nullptr);
     FInventario->Lista.front().Conectado = false;
@@ -255,7 +267,7 @@ TEST_F(PrincipalTeste, VigiaEsperaEnquantoUmaJanelaModalEstaAbertaEAJanelaFicaEs
 TEST_F(PrincipalTeste, SemPlacaOChipDizNenhumaPlacaEAVigiaAchaAQueAparecer)
 {
     FInventario->Lista.clear();
-    Abrir();
+    AbrirComTodasAsPaginas();
     EXPECT_EQ(FJanela->Contexto().Atual(), nullptr);
     EXPECT_EQ(Controle<TUIChip>("chipEstado")->Caption(), QStringLiteral("Nenhuma placa"));
     EXPECT_EQ(Controle<TUIChip>("chipEstado")->Estado(), ueFalha);
@@ -313,7 +325,7 @@ TEST_F(PrincipalTeste, ChipELinhaDeInformacaoSeguemAPlaca)
 
 TEST_F(PrincipalTeste, EscolherOutraPlacaAvisaAsPaginasEGuardaONome)
 {
-    Abrir();
+    AbrirComTodasAsPaginas();
     auto* lista = Controle<QComboBox>("cbbPlaca");
     Escolher(lista, lista->findText(QStringLiteral("Wi-Fi")));
     EXPECT_EQ(FJanela->Contexto().Atual()->Nome, QStringLiteral("Wi-Fi"));
@@ -393,6 +405,22 @@ TEST_F(PrincipalTeste, MinimizarSemBandejaNaoEscondeAJanela)
     EXPECT_FALSE(FJanela->isHidden());
 }
 
+// A page is built when first shown; a theme change drops the built ones and builds the
+// shown one again at once, the others when they are next shown.
+TEST_F(PrincipalTeste, PaginasNascemAoSeremMostradas)
+{
+    TFPrincipal& janela = Abrir();
+    EXPECT_EQ(FPaginasCriadas, 1);
+    janela.MostrarPagina(pgDns);
+    janela.MostrarPagina(pgInicio);
+    janela.MostrarPagina(pgDns);
+    EXPECT_EQ(FPaginasCriadas, 2);
+    // Asked for by the context, the diagnostics page is built to answer.
+    janela.Contexto().Diagnosticar();
+    EXPECT_EQ(FPaginasCriadas, 3);
+    EXPECT_EQ(Espia(pgDiagnostico).Diagnosticos, 1);
+}
+
 TEST_F(PrincipalTeste, TrocarDeTemaReconstroiAsPaginasEOMesmoTemaNao)
 {
     TFPrincipal& janela = Abrir();
@@ -400,25 +428,29 @@ TEST_F(PrincipalTeste, TrocarDeTemaReconstroiAsPaginasEOMesmoTemaNao)
     ASSERT_FALSE(TemaEscuroAtivo());
     const int criadas = FPaginasCriadas;
     QPointer<TPagina> antiga = janela.Pagina(pgDns);
+    QPointer<TPagina> inicio = janela.Pagina(pgInicio);
     auto* tema = Controle<QComboBox>("cbbTema");
 
     Escolher(tema, 2);
     EXPECT_TRUE(TemaEscuroAtivo());
-    EXPECT_EQ(FPaginasCriadas, criadas + 5);
+    EXPECT_EQ(FPaginasCriadas, criadas + 1);
     EXPECT_TRUE(antiga.isNull());
+    EXPECT_TRUE(inicio.isNull());
     EXPECT_EQ(janela.PaginaAtiva(), pgDns);
     EXPECT_EQ(Espia(pgDns).Mostrada, 1);
     EXPECT_EQ(janela.Contexto().Config.Tema(), 2);
 
     Escolher(tema, 2);
-    EXPECT_EQ(FPaginasCriadas, criadas + 5);
+    EXPECT_EQ(FPaginasCriadas, criadas + 1);
     Escolher(tema, 1);
     EXPECT_FALSE(TemaEscuroAtivo());
-    EXPECT_EQ(FPaginasCriadas, criadas + 10);
+    EXPECT_EQ(FPaginasCriadas, criadas + 2);
     // Following a light system while light already: nothing to rebuild.
     Escolher(tema, 0);
-    EXPECT_EQ(FPaginasCriadas, criadas + 10);
+    EXPECT_EQ(FPaginasCriadas, criadas + 2);
     EXPECT_EQ(QSettings(Arquivo(QStringLiteral("talvane.ini")), QSettings::IniFormat).value("Tema").toInt(), 0);
+    janela.MostrarPagina(pgInicio);
+    EXPECT_EQ(FPaginasCriadas, criadas + 3);
 }
 
 TEST_F(PrincipalTeste, OSistemaMudandoDeTemaSoContaAoSeguiLo)
@@ -428,15 +460,15 @@ TEST_F(PrincipalTeste, OSistemaMudandoDeTemaSoContaAoSeguiLo)
     FSistemaEscuro = true;
     janela.SistemaMudouTema();
     EXPECT_TRUE(TemaEscuroAtivo());
-    EXPECT_EQ(FPaginasCriadas, criadas + 5);
+    EXPECT_EQ(FPaginasCriadas, criadas + 1);
     janela.SistemaMudouTema();
-    EXPECT_EQ(FPaginasCriadas, criadas + 5);
+    EXPECT_EQ(FPaginasCriadas, criadas + 1);
 
     Escolher(Controle<QComboBox>("cbbTema"), 2);
     FSistemaEscuro = false;
     janela.SistemaMudouTema();
     EXPECT_TRUE(TemaEscuroAtivo());
-    EXPECT_EQ(FPaginasCriadas, criadas + 5);
+    EXPECT_EQ(FPaginasCriadas, criadas + 1);
 }
 
 TEST_F(PrincipalTeste, TrocarDeIdiomaMantemPaginaEPlacaETraduzABarraLateral)
@@ -450,7 +482,7 @@ TEST_F(PrincipalTeste, TrocarDeIdiomaMantemPaginaEPlacaETraduzABarraLateral)
     const int criadas = FPaginasCriadas;
 
     Escolher(idioma, ingles);
-    EXPECT_EQ(FPaginasCriadas, criadas + 5);
+    EXPECT_EQ(FPaginasCriadas, criadas + 1);
     EXPECT_EQ(janela.PaginaAtiva(), pgDiagnostico);
     EXPECT_TRUE(janela.Pagina(pgDiagnostico)->isVisible());
     EXPECT_EQ(Espia(pgDiagnostico).Mostrada, 1);
@@ -560,9 +592,9 @@ TEST_F(PrincipalTeste, DiagnosticoEVelocidadeLevamAPaginaDeDiagnostico)
 
 TEST_F(PrincipalTeste, PerfisAlteradosAvisaTodasAsPaginas)
 {
-    Abrir();
+    AbrirComTodasAsPaginas();
     FJanela->Contexto().PerfisMudaram();
-    for (TPaginaId pagina : {pgInicio, pgConfigIP, pgPerfis, pgDns, pgDiagnostico})
+    for (TPaginaId pagina : TodasAsPaginas)
         EXPECT_EQ(Espia(pagina).PerfisMudaram, 1) << pagina;
 }
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QRawFont>
 
 #include "kit/uUIKitFontes.h"
 #include "kit/uUIKitGlifos.h"
@@ -20,6 +24,15 @@ TEST(GlifosTeste, FontesEmpacotadasSaoAsUsadas)
     // Segoe UI is not on Linux desktops: the bundled Open Sans is the one drawn.
     EXPECT_EQ(QFontInfo(FonteTexto(14)).family(), QStringLiteral("Open Sans"));
     EXPECT_TRUE(QFontInfo(FonteTexto(14, efNegrito)).bold());
+    // The bundled faces themselves, not a system copy of the same families.
+    const std::pair<QFont, const char*> casos[] = {
+        {FonteGlifo(24), "MaterialIcons-Regular"}, {FonteTexto(14), "OpenSans-Regular"}, {FonteTexto(14, efNegrito), "OpenSans-Bold"}};
+    for (const auto& [fonte, arquivo] : casos)
+    {
+        QFile recurso(QStringLiteral(":/kit/fonts/%1.ttf").arg(QLatin1String(arquivo)));
+        ASSERT_TRUE(recurso.open(QIODevice::ReadOnly)) << arquivo;
+        EXPECT_EQ(QRawFont::fromFont(fonte).fontTable("head"), QRawFont(recurso.readAll(), 24).fontTable("head")) << arquivo;
+    }
 }
 
 TEST(GlifosTeste, CadaGlifoDoProjetoViraUmIconeQueAFonteTem)
