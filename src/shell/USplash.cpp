@@ -1,12 +1,18 @@
 #include "shell/USplash.h"
 
+#include <iterator>
+#include <map>
+
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QIconEngine>
 #include <QImageReader>
 #include <QPixmap>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
 #include <QUrl>
 
 #include "base/uTraducao.h"
@@ -36,6 +42,75 @@ protected:
     }
 };
 
+/// @brief The application's icon: one PNG per side in pixels ("16.png"), each read the
+/// first time a rendering needs it, so a start that shows one size decodes one. Read as PNG
+/// by name: a file of unknown format has every image plugin loaded to guess it, which cost
+/// the program's start a JPEG library it never uses.
+class TMotorIcone final : public QIconEngine
+{
+public:
+    explicit TMotorIcone(const QString& APasta)
+    {
+        for (const QFileInfo& arquivo : QDir(APasta).entryInfoList(QDir::Files))
+            FArquivos.emplace(arquivo.baseName().toInt(), arquivo.filePath());
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode AModo, QIcon::State AEstado) override
+    {
+        Q_UNUSED(AModo);
+        Q_UNUSED(AEstado);
+        QList<QSize> tamanhos;
+        for (const auto& [lado, arquivo] : FArquivos)
+            tamanhos << QSize(lado, lado);
+        return tamanhos;
+    }
+
+    /// The smallest rendering that covers ATamanho (else the largest), scaled down to fit.
+    QPixmap pixmap(const QSize& ATamanho, QIcon::Mode AModo, QIcon::State AEstado) override
+    {
+        Q_UNUSED(AEstado);
+        if (FArquivos.empty() || ATamanho.isEmpty())
+            return {};
+        const int lado = qMax(ATamanho.width(), ATamanho.height());
+        const auto escolhido = FArquivos.lower_bound(lado);
+        QPixmap imagem = Ler(escolhido == FArquivos.end() ? std::prev(escolhido)->first : escolhido->first);
+        if (imagem.width() > ATamanho.width() || imagem.height() > ATamanho.height())
+            imagem = imagem.scaled(ATamanho, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (AModo == QIcon::Normal || AModo == QIcon::Active)
+            return imagem;
+        QStyleOption opcao;
+        opcao.palette = QGuiApplication::palette();
+        return QApplication::style()->generatedIconPixmap(AModo, imagem, &opcao);
+    }
+
+    void paint(QPainter* APintor, const QRect& ARetangulo, QIcon::Mode AModo, QIcon::State AEstado) override
+    {
+        const qreal escala = APintor->device() ? APintor->device()->devicePixelRatioF() : 1.0;
+        QPixmap imagem = pixmap(ARetangulo.size() * escala, AModo, AEstado);
+        imagem.setDevicePixelRatio(escala);
+        const QSize tamanho = imagem.deviceIndependentSize().toSize();
+        APintor->drawPixmap(QRect(ARetangulo.center() - QPoint(tamanho.width() / 2, tamanho.height() / 2), tamanho), imagem);
+    }
+
+    QIconEngine* clone() const override { return new TMotorIcone(*this); }
+
+private:
+    QPixmap Ler(int ALado)
+    {
+        QPixmap& lida = FLidas[ALado];
+        if (lida.isNull())
+        {
+            QImageReader leitor(FArquivos.at(ALado), "png");
+            leitor.setAutoDetectImageFormat(false);
+            lida = QPixmap::fromImage(leitor.read());
+        }
+        return lida;
+    }
+
+    std::map<int, QString> FArquivos;
+    std::map<int, QPixmap> FLidas;
+};
+
 } // namespace
 
 // Resources of a static library are registered on demand: nothing else references them.
@@ -48,17 +123,7 @@ QIcon IconeDoAplicativo()
 {
     static const QIcon Icone = [] {
         RegistrarRecursoDoIcone();
-        QIcon icone;
-        // Each rendering is a PNG named by its side in pixels ("16.png"). Read as PNG by name:
-        // a file of unknown format has every image plugin loaded to guess it, which cost the
-        // program's start a JPEG library it never uses.
-        for (const QFileInfo& arquivo : QDir(QStringLiteral(":/icone")).entryInfoList(QDir::Files))
-        {
-            QImageReader leitor(arquivo.filePath(), "png");
-            leitor.setAutoDetectImageFormat(false);
-            icone.addPixmap(QPixmap::fromImage(leitor.read()));
-        }
-        return icone;
+        return QIcon(new TMotorIcone(QStringLiteral(":/icone")));
     }();
     return Icone;
 }

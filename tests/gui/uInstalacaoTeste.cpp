@@ -81,3 +81,16 @@ TEST(IconeDoAplicativo, TemCadaLadoPixelAPixel)
         EXPECT_EQ(qAlpha(imagem.pixel(lado / 2, lado - lado / 8)), 255) << lado;
     }
 }
+
+// Between two renderings the larger one is scaled down; none is scaled up.
+TEST(IconeDoAplicativo, OutrosTamanhosEEstados)
+{
+    const QIcon icone = IconeDoAplicativo();
+    EXPECT_EQ(icone.pixmap(QSize(20, 20), 1.0).size(), QSize(20, 20));
+    EXPECT_EQ(icone.pixmap(QSize(512, 512), 1.0).size(), QSize(256, 256));
+    EXPECT_EQ(icone.pixmap(QSize(40, 30), 1.0).size(), QSize(30, 30));
+    const QImage normal = icone.pixmap(QSize(32, 32), 1.0, QIcon::Normal).toImage();
+    const QImage desabilitado = icone.pixmap(QSize(32, 32), 1.0, QIcon::Disabled).toImage();
+    EXPECT_EQ(desabilitado.size(), normal.size());
+    EXPECT_NE(desabilitado, normal);
+}
