@@ -1,5 +1,7 @@
 #include "kit/uUIKitFontes.h"
 
+#include <initializer_list>
+
 #include <QFontDatabase>
 #include <QFontMetrics>
 
@@ -12,6 +14,29 @@ static void RegistrarRecursos()
     Q_INIT_RESOURCE(kit);
 }
 
+namespace
+{
+
+void Registrar(std::initializer_list<const char*> AArquivos)
+{
+    for (const char* arquivo : AArquivos)
+        QFontDatabase::addApplicationFont(QStringLiteral(":/kit/fonts/%1.ttf").arg(QLatin1String(arquivo)));
+}
+
+// Each face registered costs the start a few milliseconds, and the program draws no
+// italics of its own: those faces wait for the first style that asks for them.
+void CarregarItalicos()
+{
+    CarregarFontes();
+    static const bool Carregados = [] {
+        Registrar({"OpenSans-Italic", "OpenSans-BoldItalic"});
+        return true;
+    }();
+    Q_UNUSED(Carregados);
+}
+
+} // namespace
+
 void CarregarFontes()
 {
     static const bool Carregadas = [] {
@@ -20,9 +45,7 @@ void CarregarFontes()
         // reading the system's fonts first makes the kit draw with its own (and spares
         // decoding the system's compressed icon font).
         QFontDatabase::families();
-        for (const char* arquivo : {"OpenSans-Regular", "OpenSans-Italic", "OpenSans-Semibold",
-                                    "OpenSans-Bold", "OpenSans-BoldItalic", "MaterialIcons-Regular"})
-            QFontDatabase::addApplicationFont(QStringLiteral(":/kit/fonts/%1.ttf").arg(QLatin1String(arquivo)));
+        Registrar({"OpenSans-Regular", "OpenSans-Bold", "MaterialIcons-Regular"});
         return true;
     }();
     Q_UNUSED(Carregadas);
@@ -35,6 +58,8 @@ QStringList FamiliasTexto()
 
 QFont ComEstilo(QFont AFonte, TEstiloFonte AEstilo)
 {
+    if (AEstilo.testFlag(efItalico))
+        CarregarItalicos();
     AFonte.setBold(AEstilo.testFlag(efNegrito));
     AFonte.setItalic(AEstilo.testFlag(efItalico));
     AFonte.setUnderline(AEstilo.testFlag(efSublinhado));

@@ -26,7 +26,8 @@ TEST(GlifosTeste, FontesEmpacotadasSaoAsUsadas)
     EXPECT_TRUE(QFontInfo(FonteTexto(14, efNegrito)).bold());
     // The bundled faces themselves, not a system copy of the same families.
     const std::pair<QFont, const char*> casos[] = {
-        {FonteGlifo(24), "MaterialIcons-Regular"}, {FonteTexto(14), "OpenSans-Regular"}, {FonteTexto(14, efNegrito), "OpenSans-Bold"}};
+        {FonteGlifo(24), "MaterialIcons-Regular"}, {FonteTexto(14), "OpenSans-Regular"}, {FonteTexto(14, efNegrito), "OpenSans-Bold"},
+        {FonteTexto(14, efItalico), "OpenSans-Italic"}, {FonteTexto(14, efNegrito | efItalico), "OpenSans-BoldItalic"}};
     for (const auto& [fonte, arquivo] : casos)
     {
         QFile recurso(QStringLiteral(":/kit/fonts/%1.ttf").arg(QLatin1String(arquivo)));
