@@ -239,6 +239,7 @@ QWidget* TPaginaDiagnostico::CriarLinhaDestino(QWidget* AAba, const char* ANome,
     ALista->resize(120, 30);
     ALista->addItems({Traduzir(QStringLiteral("Automático")), QStringLiteral("IPv4"), QStringLiteral("IPv6")});
     ALista->setToolTip(Traduzir(QStringLiteral("Protocolo: automático usa IPv6 quando o endereço digitado for IPv6")));
+    ALista->setAccessibleName(Traduzir(QStringLiteral("Protocolo")));
     DefinirAlinhamento(ALista, alEsquerda);
     InserirNaOrdem(ALista, linha);
     DefinirMargens(ALista, 6, 0, 0, 0);
@@ -411,6 +412,9 @@ void TPaginaDiagnostico::MostrarAviso(TUIEstado AEstado, const QString& ATitulo,
         if (!legenda.isEmpty())
             botao->AjustarLargura();
         botao->setVisible(!legenda.isEmpty());
+        // Qt keeps hidden controls in the accessible tree: hidden, the button says it holds
+        // nothing rather than being an empty one.
+        botao->setAccessibleName(legenda.isEmpty() ? Traduzir(QStringLiteral("Nenhuma ação sugerida")) : QString());
     }
 }
 
