@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -306,7 +307,7 @@ private:
     QPointer<QComboBox> FLista;
 };
 
-/// @brief A drop-down list that shows a choice. On Linux it is named by what it shows and
+/// @brief A drop-down list. On Linux it is named by what it shows and
 /// its caption is reached through the labelled-by relation, as with any Qt list there; the
 /// caption is the kit label set for it (TUIRotulo::DefinirControle) or, with none, its
 /// accessible name. On other systems the caption names it.
@@ -324,18 +325,28 @@ public:
             QAccessible::deleteAccessibleInterface(FLegenda);
     }
 
-    // Its one child is the list of entries that opens from it.
-    int childCount() const override { return 1; }
+    // Its children: the list of entries that opens from it and, on a list one types into,
+    // the edit, which holds the keyboard for it.
+    int childCount() const override { return Lista()->isEditable() ? 2 : 1; }
 
     QAccessibleInterface* child(int AIndice) const override
     {
-        return AIndice == 0 ? QAccessible::queryAccessibleInterface(Lista()->view()) : nullptr;
+        if (AIndice == 0)
+            return QAccessible::queryAccessibleInterface(Lista()->view());
+        return AIndice == 1 && Lista()->isEditable() ? QAccessible::queryAccessibleInterface(Lista()->lineEdit())
+                                                     : nullptr;
     }
 
     int indexOfChild(const QAccessibleInterface* AFilho) const override
     {
-        return AFilho && AFilho->object() == Lista()->view() ? 0 : -1;
+        if (!AFilho)
+            return -1;
+        if (AFilho->object() == Lista()->view())
+            return 0;
+        return Lista()->isEditable() && AFilho->object() == Lista()->lineEdit() ? 1 : -1;
     }
+
+    QAccessibleInterface* focusChild() const override { return Lista()->isEditable() ? child(1) : nullptr; }
 
     QString text(QAccessible::Text ATexto) const override
     {
@@ -592,8 +603,7 @@ QAccessibleInterface* FabricaDoKit(const QString& AClasse, QObject* AObjeto)
         return new TAcessivelAviso(aviso);
     if (auto* rotulo = qobject_cast<TUIRotulo*>(AObjeto))
         return new TAcessivelRotulo(rotulo);
-    // A list one types into keeps Qt's own interface, which reads its edit.
-    if (auto* lista = qobject_cast<QComboBox*>(AObjeto); lista && !lista->isEditable())
+    if (auto* lista = qobject_cast<QComboBox*>(AObjeto))
         return new TAcessivelLista(lista);
     if (auto* chip = qobject_cast<TUIChip*>(AObjeto))
         return new TAcessivelTexto(chip, [chip] { return chip->Caption(); });

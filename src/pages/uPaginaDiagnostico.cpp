@@ -233,6 +233,7 @@ QWidget* TPaginaDiagnostico::CriarLinhaDestino(QWidget* AAba, const char* ANome,
     DefinirMargens(rotulo, 0, 0, 8, 0);
     AEdit = NovoEdit(linha, ATexto, 180, alEsquerda);
     AEdit->setObjectName(QStringLiteral("edt") + QLatin1String(ANome));
+    AEdit->setAccessibleName(rotulo->Texto());
     ALista = new QComboBox(linha);
     ALista->setObjectName(QStringLiteral("cbbFamilia") + QLatin1String(ANome));
     ALista->setFont(FonteTexto(14));

@@ -397,10 +397,15 @@ TEST_F(KitAcessivel, ListaAbrePelaAcaoEMostraAsEntradas)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !lista->view()->isVisible(); }));
     EXPECT_FALSE(interface->state().expanded);
 
-    // A list one types into reads its edit, as Qt's own list does.
-    auto* editavel = Novo<QComboBox>(40);
-    editavel->setEditable(true);
-    EXPECT_EQ(Acessivel(editavel)->childCount(), 2);
+    // A list one types into: its edit is its second child and has the keyboard for it; what
+    // is typed is its value.
+    lista->setEditable(true);
+    lista->setEditText(QStringLiteral("9.9.9.9"));
+    ASSERT_EQ(interface->childCount(), 2);
+    EXPECT_EQ(interface->child(1)->object(), lista->lineEdit());
+    EXPECT_EQ(interface->indexOfChild(interface->child(1)), 1);
+    EXPECT_EQ(interface->focusChild(), interface->child(1));
+    EXPECT_EQ(interface->text(QAccessible::Value), "9.9.9.9");
 }
 
 } // namespace
