@@ -274,6 +274,7 @@ def caminho(programa, ip, gateway, teclado):
     dns = teclado.foco
     lido = relacionados(dns, pyatspi.RELATION_LABELLED_BY)
     exigir(lido == ["Servidor DNS"], "lista de servidores DNS rotulada por %s" % lido)
+    passo("a lista de servidores DNS é rotulada por Servidor DNS")
     teclado.tecla("Down")
     esperar(lambda: dns.name != "Do roteador (automático)", 5, "a seta não mudou o servidor DNS")
     passo("a seta escolhe o servidor DNS %s" % dns.name)
