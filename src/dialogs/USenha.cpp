@@ -66,10 +66,11 @@ TFSenha::TFSenha(const TPedidoSenha& APedido, QWidget* ADono)
     DefinirMargens(coluna, 16, 0, 0, 0);
     Rotulo(coluna, pedido, 14, efNegrito, CorTexto, "textoPedido", 0);
     Rotulo(coluna, APedido.Mensagem, 13, {}, CorTextoSecundario, "textoMensagem", 8);
-    Rotulo(coluna, Preencher(Traduzir(QStringLiteral("Senha de %s")), {APedido.Usuario}), 13, {}, CorTexto,
-           "textoUsuario", 14);
+    const QString deQuem = Preencher(Traduzir(QStringLiteral("Senha de %s")), {APedido.Usuario});
+    Rotulo(coluna, deQuem, 13, {}, CorTexto, "textoUsuario", 14);
     FSenha = NovoEdit(coluna, {}, largura, alTopo);
     FSenha->setObjectName(QStringLiteral("editSenha"));
+    FSenha->setAccessibleName(deQuem);
     FSenha->setEchoMode(QLineEdit::Password);
     FSenha->resize(FSenha->width(), Escalar(this, AlturaCampo));
     DefinirMargens(FSenha, 0, 6, 0, 0);

@@ -490,6 +490,9 @@ void TFSugerirIP::CriarAparelhos(QWidget* APai)
     NovoRotulo(APai, Traduzir("Aparelhos encontrados"), 13, efNegrito, CorTexto, alTopo);
     QScrollArea* rolagem = NovaRolagem(APai);
     rolagem->setObjectName(QStringLiteral("rolagemAparelhos"));
+    // Not a stop of its own: the table is read through the map, whose cells say who uses
+    // each address, and its rows hold nothing to press.
+    rolagem->setFocusPolicy(Qt::NoFocus);
     DefinirMargens(rolagem, 0, 6, 0, 0);
 
     auto* conteudo = new TUIPainel;

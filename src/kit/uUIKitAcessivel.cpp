@@ -1,9 +1,13 @@
 #include "kit/uUIKitAcessivel.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -21,6 +25,8 @@
 
 namespace
 {
+
+using TRelacoes = QList<std::pair<QAccessibleInterface*, QAccessible::Relation>>;
 
 /// A caption as it is read: "&" marks the accelerator letter, "&&" stands for "&".
 QString SemAcelerador(const QString& ATexto)
@@ -225,6 +231,192 @@ private:
     std::function<QString()> FTexto;
 };
 
+/// @brief A kit label: its text, and the control it is the caption of.
+class TAcessivelRotulo : public TAcessivelTexto
+{
+public:
+    explicit TAcessivelRotulo(TUIRotulo* ARotulo)
+        : TAcessivelTexto(ARotulo, [ARotulo] { return ARotulo->Texto(); })
+    {
+    }
+
+    TRelacoes relations(QAccessible::Relation AQuais) const override
+    {
+        TRelacoes relacoes = TAcessivelTexto::relations(AQuais);
+        QWidget* controle = static_cast<TUIRotulo*>(widget())->Controle();
+        if ((AQuais & QAccessible::Labelled) && controle)
+            relacoes.append({QAccessible::queryAccessibleInterface(controle), QAccessible::Labelled});
+        return relacoes;
+    }
+};
+
+/// The kit label that is the caption of AControle, if there is one.
+TUIRotulo* RotuloDe(const QWidget* AControle)
+{
+    const QList<TUIRotulo*> rotulos = AControle->window()->findChildren<TUIRotulo*>();
+    const auto achado = std::find_if(rotulos.begin(), rotulos.end(),
+                                     [AControle](const TUIRotulo* ARotulo) { return ARotulo->Controle() == AControle; });
+    return achado == rotulos.end() ? nullptr : *achado;
+}
+
+/// @brief The caption of a list with no label of its own on screen (one beside an edit, under
+/// the row's label): the list's accessible name, set by its page, as the label a screen
+/// reader looks for. The list's interface owns it.
+class TAcessivelLegenda : public QAccessibleInterface
+{
+public:
+    explicit TAcessivelLegenda(QComboBox* ALista)
+        : FLista(ALista)
+    {
+    }
+
+    bool isValid() const override { return !FLista.isNull(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return FLista ? FLista->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(FLista); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return {}; }
+
+    QString text(QAccessible::Text ATexto) const override
+    {
+        return ATexto == QAccessible::Name && FLista ? FLista->accessibleName() : QString();
+    }
+
+    QAccessible::State state() const override
+    {
+        // Nothing of it is drawn: it is heard with its list, never met on its own.
+        QAccessible::State estado;
+        estado.invisible = true;
+        estado.invalid = !isValid();
+        return estado;
+    }
+
+    TRelacoes relations(QAccessible::Relation AQuais) const override
+    {
+        if (!(AQuais & QAccessible::Labelled) || !FLista)
+            return {};
+        return {{QAccessible::queryAccessibleInterface(FLista), QAccessible::Labelled}};
+    }
+
+private:
+    QPointer<QComboBox> FLista;
+};
+
+/// @brief A drop-down list. On Linux it is named by what it shows and
+/// its caption is reached through the labelled-by relation, as with any Qt list there; the
+/// caption is the kit label set for it (TUIRotulo::DefinirControle) or, with none, its
+/// accessible name. On other systems the caption names it.
+class TAcessivelLista : public QAccessibleWidget
+{
+public:
+    explicit TAcessivelLista(QComboBox* ALista)
+        : QAccessibleWidget(ALista, QAccessible::ComboBox)
+    {
+    }
+
+    ~TAcessivelLista() override
+    {
+        if (FLegenda)
+            QAccessible::deleteAccessibleInterface(FLegenda);
+    }
+
+    // Its children: the list of entries that opens from it and, on a list one types into,
+    // the edit, which holds the keyboard for it.
+    int childCount() const override { return Lista()->isEditable() ? 2 : 1; }
+
+    QAccessibleInterface* child(int AIndice) const override
+    {
+        if (AIndice == 0)
+            return QAccessible::queryAccessibleInterface(Lista()->view());
+        return AIndice == 1 && Lista()->isEditable() ? QAccessible::queryAccessibleInterface(Lista()->lineEdit())
+                                                     : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* AFilho) const override
+    {
+        if (!AFilho)
+            return -1;
+        if (AFilho->object() == Lista()->view())
+            return 0;
+        return Lista()->isEditable() && AFilho->object() == Lista()->lineEdit() ? 1 : -1;
+    }
+
+    QAccessibleInterface* focusChild() const override { return Lista()->isEditable() ? child(1) : nullptr; }
+
+    QString text(QAccessible::Text ATexto) const override
+    {
+        if (ATexto == QAccessible::Value)
+            return Lista()->currentText();
+        if (ATexto != QAccessible::Name)
+            return QAccessibleWidget::text(ATexto);
+#ifdef Q_OS_UNIX
+        const QString mostrado = Lista()->currentText();
+        return mostrado.isEmpty() ? Legenda() : mostrado;
+#else
+        return Legenda();
+#endif
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State estado = QAccessibleWidget::state();
+        estado.expandable = true;
+        estado.expanded = Lista()->view()->isVisible();
+        return estado;
+    }
+
+    TRelacoes relations(QAccessible::Relation AQuais) const override
+    {
+        TRelacoes relacoes = QAccessibleWidget::relations(AQuais);
+        if (AQuais & QAccessible::Label)
+            if (QAccessibleInterface* legenda = InterfaceDaLegenda())
+                relacoes.append({legenda, QAccessible::Label});
+        return relacoes;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& AAcao) override
+    {
+        if (AAcao != showMenuAction() && AAcao != pressAction())
+            QAccessibleWidget::doAction(AAcao);
+        else if (Lista()->view()->isVisible())
+            Lista()->hidePopup();
+        else if (Lista()->isEnabled())
+            Lista()->showPopup();
+    }
+
+private:
+    QComboBox* Lista() const { return static_cast<QComboBox*>(widget()); }
+
+    QString Legenda() const
+    {
+        const TUIRotulo* rotulo = RotuloDe(widget());
+        return rotulo ? rotulo->Texto() : widget()->accessibleName();
+    }
+
+    QAccessibleInterface* InterfaceDaLegenda() const
+    {
+        if (TUIRotulo* rotulo = RotuloDe(widget()))
+            return QAccessible::queryAccessibleInterface(rotulo);
+        if (widget()->accessibleName().isEmpty())
+            return nullptr;
+        if (!FLegenda)
+            FLegenda = QAccessible::registerAccessibleInterface(new TAcessivelLegenda(Lista()));
+        return QAccessible::accessibleInterface(FLegenda);
+    }
+
+    mutable QAccessible::Id FLegenda = 0;
+};
+
 /// @brief A notice: its title names it and its text describes it; with no title the text
 /// names it.
 class TAcessivelAviso : public TAcessivelControle
@@ -410,7 +602,9 @@ QAccessibleInterface* FabricaDoKit(const QString& AClasse, QObject* AObjeto)
     if (auto* aviso = qobject_cast<TUIAviso*>(AObjeto))
         return new TAcessivelAviso(aviso);
     if (auto* rotulo = qobject_cast<TUIRotulo*>(AObjeto))
-        return new TAcessivelTexto(rotulo, [rotulo] { return rotulo->Texto(); });
+        return new TAcessivelRotulo(rotulo);
+    if (auto* lista = qobject_cast<QComboBox*>(AObjeto))
+        return new TAcessivelLista(lista);
     if (auto* chip = qobject_cast<TUIChip*>(AObjeto))
         return new TAcessivelTexto(chip, [chip] { return chip->Caption(); });
     auto* controle = qobject_cast<QWidget*>(AObjeto);

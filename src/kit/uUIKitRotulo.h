@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "kit/uUIKitDesenho.h"
@@ -25,6 +26,10 @@ public:
     TLayoutTexto Layout() const { return FLayout; }
     bool Quebra() const { return FQuebra; }
     void DefinirQuebra(bool AQuebra);
+    /// The control this label is the caption of: a screen reader reads the two together, as
+    /// it does a label and its buddy.
+    QWidget* Controle() const { return FControle; }
+    void DefinirControle(QWidget* AControle) { FControle = AControle; }
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override;
@@ -42,4 +47,5 @@ private:
     TCor FCor;
     TLayoutTexto FLayout = ltEsquerda | ltTopo;
     bool FQuebra = false;
+    QPointer<QWidget> FControle;
 };

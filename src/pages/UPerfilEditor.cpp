@@ -191,9 +191,9 @@ void TFPerfilEditor::CriarManual(QWidget* APai)
 
 void TFPerfilEditor::CriarDns(QWidget* APai)
 {
-    NovoTituloSecao(APai, Traduzir(QStringLiteral("Servidor DNS")));
+    TUIRotulo* titulo = NovoTituloSecao(APai, Traduzir(QStringLiteral("Servidor DNS")));
     FCbbDns = NovaLista(APai, QStringLiteral("cbbDns"), 300, alTopo);
-    FCbbDns->setAccessibleName(Traduzir(QStringLiteral("Servidor DNS")));
+    titulo->DefinirControle(FCbbDns);
     FCbbDns->setMaxVisibleItems(14);
     DefinirMargens(FCbbDns, 0, 0, 180, 0);
     FCbbDns->addItem(Traduzir(QStringLiteral("Do roteador (automático)")));

@@ -233,12 +233,14 @@ QWidget* TPaginaDiagnostico::CriarLinhaDestino(QWidget* AAba, const char* ANome,
     DefinirMargens(rotulo, 0, 0, 8, 0);
     AEdit = NovoEdit(linha, ATexto, 180, alEsquerda);
     AEdit->setObjectName(QStringLiteral("edt") + QLatin1String(ANome));
+    AEdit->setAccessibleName(rotulo->Texto());
     ALista = new QComboBox(linha);
     ALista->setObjectName(QStringLiteral("cbbFamilia") + QLatin1String(ANome));
     ALista->setFont(FonteTexto(14));
     ALista->resize(120, 30);
     ALista->addItems({Traduzir(QStringLiteral("Automático")), QStringLiteral("IPv4"), QStringLiteral("IPv6")});
     ALista->setToolTip(Traduzir(QStringLiteral("Protocolo: automático usa IPv6 quando o endereço digitado for IPv6")));
+    ALista->setAccessibleName(Traduzir(QStringLiteral("Protocolo")));
     DefinirAlinhamento(ALista, alEsquerda);
     InserirNaOrdem(ALista, linha);
     DefinirMargens(ALista, 6, 0, 0, 0);
@@ -411,6 +413,9 @@ void TPaginaDiagnostico::MostrarAviso(TUIEstado AEstado, const QString& ATitulo,
         if (!legenda.isEmpty())
             botao->AjustarLargura();
         botao->setVisible(!legenda.isEmpty());
+        // Qt keeps hidden controls in the accessible tree: hidden, the button says it holds
+        // nothing rather than being an empty one.
+        botao->setAccessibleName(legenda.isEmpty() ? Traduzir(QStringLiteral("Nenhuma ação sugerida")) : QString());
     }
 }
 

@@ -288,6 +288,7 @@ void TFPrincipal::ConstruirPainelIdioma(QWidget* ASidebar)
     DefinirPadding(painel, 20, 4, 12, 12);
     FLblIdioma = NovoRotulo(painel, {}, 12, {}, CorTextoSecundario, alTopo);
     FCbbIdioma = NovaLista(painel, "cbbIdioma", alTopo);
+    FLblIdioma->DefinirControle(FCbbIdioma);
     DefinirMargens(FCbbIdioma, 0, 4, 0, 0);
     for (const TIdiomaDisponivel& idioma : FIdiomas)
         FCbbIdioma->addItem(idioma.Nome, idioma.Arquivo);
@@ -301,6 +302,7 @@ void TFPrincipal::ConstruirPainelTema(QWidget* ASidebar)
     DefinirPadding(painel, 20, 4, 12, 4);
     FLblTema = NovoRotulo(painel, {}, 12, {}, CorTextoSecundario, alTopo);
     FCbbTema = NovaLista(painel, "cbbTema", alTopo);
+    FLblTema->DefinirControle(FCbbTema);
     DefinirMargens(FCbbTema, 0, 4, 0, 0);
     connect(FCbbTema, &QComboBox::activated, this, &TFPrincipal::EscolherTema);
 }
@@ -315,6 +317,7 @@ void TFPrincipal::ConstruirBarraContexto(QWidget* APrincipal)
     DefinirMargens(FLblPlaca, 24, 0, 10, 0);
 
     FCbbPlaca = NovaLista(barra, "cbbPlaca", alEsquerda, efNegrito);
+    FLblPlaca->DefinirControle(FCbbPlaca);
     FCbbPlaca->resize(190, FCbbPlaca->height());
     DefinirMargens(FCbbPlaca, 0, 14, 12, 12);
     connect(FCbbPlaca, &QComboBox::activated, this, &TFPrincipal::EscolherPlaca);
@@ -426,7 +429,6 @@ void TFPrincipal::CarregarAdaptadores(const QString& ANome, bool ANotificar)
 void TFPrincipal::AtualizarBarraContexto()
 {
     FLblPlaca->DefinirTexto(Traduzir(QStringLiteral("Placa de rede")));
-    FCbbPlaca->setAccessibleName(FLblPlaca->Texto());
     if (const TAdaptador* atual = FContexto->Atual())
     {
         if (!atual->Conectado)
@@ -561,9 +563,6 @@ void TFPrincipal::AtualizarTextos()
     FNavSobre->DefinirCaption(Traduzir(QStringLiteral("Sobre")));
     FLblIdioma->DefinirTexto(Traduzir(QStringLiteral("Idioma")));
     FLblTema->DefinirTexto(Traduzir(QStringLiteral("Tema")));
-    // The labels above the lists name them for screen readers.
-    FCbbIdioma->setAccessibleName(FLblIdioma->Texto());
-    FCbbTema->setAccessibleName(FLblTema->Texto());
 
     const QSignalBlocker bloqueio(FCbbTema);
     FCbbTema->clear();

@@ -578,4 +578,11 @@ TEST_F(SugerirIP, TabSegueAOrdemDeLeitura)
     EXPECT_EQ(QApplication::focusWidget(), Mapa());
     EXPECT_GE(percurso.size(), 3);
     EXPECT_EQ(ForaDaOrdemDeLeitura(percurso), QStringList());
+    // Every stop is a control a screen reader names: no frame around the devices' table.
+    QStringList semUso;
+    for (QWidget* parada : percurso)
+        if (PapelEsperado(parada) == QAccessible::NoRole)
+            semUso << parada->objectName();
+    EXPECT_EQ(semUso, QStringList());
+    EXPECT_TRUE(percurso.contains(Mapa()));
 }

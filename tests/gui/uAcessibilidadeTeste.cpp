@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "dialogs/UAplicar.h"
+#include "dialogs/USenha.h"
 #include "kit/uMensagens.h"
 #include "kit/uUIKit.h"
 #include "pages/UHistoricoVelocidade.h"
@@ -147,6 +148,12 @@ TEST_F(Acessibilidade, JanelasDeDialogoTemNomesEFechamComEsc)
         {"sobre", [&] { return std::make_unique<TFSobre>(FJanela.get()); }},
         {"perfil", [&] { return std::make_unique<TFPerfilEditor>(contexto, FJanela.get()); }},
         {"historico", [&] { return std::make_unique<TFHistoricoVelocidade>(FJanela.get(), contexto); }},
+        {"senha",
+         [&] {
+             return std::make_unique<TFSenha>(
+                 TPedidoSenha{QStringLiteral("talvane"), QStringLiteral("Autenticação necessária"), QStringLiteral("ana"), {}},
+                 FJanela.get());
+         }},
         {"pergunta",
          [&] {
              return std::make_unique<TViewMensagens>(QStringLiteral("Talvane"), QStringLiteral("Aplicar agora?"),

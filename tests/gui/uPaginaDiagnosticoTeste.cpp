@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -262,6 +263,11 @@ TEST_F(PaginaDiagnostico, AntesDoPrimeiroTeste)
     EXPECT_EQ(Aviso()->Estado(), ueInfo);
     EXPECT_FALSE(Botao("btnAcao1")->isVisible());
     EXPECT_FALSE(Botao("btnAcao2")->isVisible());
+    // Hidden, they stay in the accessible tree: they say they hold nothing.
+    for (const char* nome : {"btnAcao1", "btnAcao2"})
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(Botao(nome))->text(QAccessible::Name),
+                  QStringLiteral("Nenhuma ação sugerida"))
+            << nome;
     const auto& nos = Achar<TUICadeia>("cadeia")->Nos();
     ASSERT_EQ(nos.size(), 5u);
     EXPECT_EQ(nos[0].Sub, QStringLiteral("192.168.0.20"));
@@ -343,6 +349,10 @@ TEST_F(PaginaDiagnostico, CadaVereditoComSeusBotoes)
         EXPECT_EQ(Botao("btnAcao2")->isVisible(), !caso.Legenda2.isEmpty());
         EXPECT_EQ(Botao("btnAcao1")->Caption(), caso.Legenda1);
         EXPECT_EQ(Botao("btnAcao2")->Caption(), caso.Legenda2);
+        for (const auto& [nome, legenda] : {std::pair{"btnAcao1", caso.Legenda1}, std::pair{"btnAcao2", caso.Legenda2}})
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(Botao(nome))->text(QAccessible::Name),
+                      legenda.isEmpty() ? QStringLiteral("Nenhuma ação sugerida") : legenda)
+                << nome;
         EXPECT_TRUE(Botao("btnTestar")->isEnabled());
     }
 }

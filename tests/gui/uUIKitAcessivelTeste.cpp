@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QComboBox>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -313,6 +315,97 @@ TEST_F(KitAcessivel, LinhasDeListasETabelasSaoLidasUmaAUma)
     EXPECT_EQ(itens->child(0)->text(QAccessible::Name), "Roteador, OK, 192.168.0.1, 2 ms");
     EXPECT_EQ(itens->child(1)->text(QAccessible::Name), "Internet, Testando…");
     EXPECT_TRUE(itens->child(1)->state().busy);
+}
+
+/// The texts of AControle's relations of kind ARelacao, in order.
+QStringList Relacionados(QWidget* AControle, QAccessible::Relation ARelacao)
+{
+    QStringList textos;
+    for (const auto& [outro, relacao] : Acessivel(AControle)->relations(ARelacao))
+        if (relacao == ARelacao)
+            textos << outro->text(QAccessible::Name);
+    return textos;
+}
+
+TEST_F(KitAcessivel, ListaEhLidaComOSeuRotulo)
+{
+    auto* rotulo = Novo<TUIRotulo>(0);
+    rotulo->DefinirTexto(QStringLiteral("Idioma"));
+    auto* idioma = Novo<QComboBox>(40);
+    idioma->addItems({QStringLiteral("Português"), QStringLiteral("English")});
+    rotulo->DefinirControle(idioma);
+    // Beside an edit, under the row's label: no label of its own, the page names it.
+    auto* prefixo = Novo<QComboBox>(80);
+    prefixo->addItems({QStringLiteral("/24"), QStringLiteral("/16")});
+    prefixo->setAccessibleName(QStringLiteral("Tamanho da rede"));
+    auto* solta = Novo<QComboBox>(120);
+    solta->addItem(QStringLiteral("Algo"));
+
+    const struct
+    {
+        QComboBox* Lista;
+        QString Rotulo;
+    } casos[] = {{idioma, QStringLiteral("Idioma")}, {prefixo, QStringLiteral("Tamanho da rede")}, {solta, {}}};
+    for (const auto& caso : casos)
+    {
+        const std::string quem = caso.Lista->currentText().toStdString();
+        QAccessibleInterface* lista = Acessivel(caso.Lista);
+        EXPECT_EQ(lista->role(), QAccessible::ComboBox) << quem;
+        // What it shows is both its value and, as Linux screen readers expect, its name.
+        EXPECT_EQ(lista->text(QAccessible::Value), caso.Lista->currentText()) << quem;
+        EXPECT_EQ(lista->text(QAccessible::Name), caso.Lista->currentText()) << quem;
+        EXPECT_EQ(Relacionados(caso.Lista, QAccessible::Label),
+                  caso.Rotulo.isEmpty() ? QStringList() : QStringList{caso.Rotulo})
+            << quem;
+        // The caption says, the other way round, which list it labels.
+        for (const auto& [legenda, relacao] : lista->relations(QAccessible::Label))
+        {
+            const auto rotulados = legenda->relations(QAccessible::Labelled);
+            ASSERT_EQ(rotulados.size(), 1) << quem;
+            EXPECT_EQ(rotulados[0].first, lista) << quem;
+            EXPECT_TRUE(rotulados[0].second == QAccessible::Labelled) << quem;
+        }
+    }
+
+    // The caption follows the language, on screen and as it is heard.
+    rotulo->DefinirTexto(QStringLiteral("Language"));
+    prefixo->setAccessibleName(QStringLiteral("Network size"));
+    EXPECT_EQ(Relacionados(idioma, QAccessible::Label), QStringList{"Language"});
+    EXPECT_EQ(Relacionados(prefixo, QAccessible::Label), QStringList{"Network size"});
+    idioma->setCurrentIndex(1);
+    EXPECT_EQ(Acessivel(idioma)->text(QAccessible::Name), "English");
+}
+
+TEST_F(KitAcessivel, ListaAbrePelaAcaoEMostraAsEntradas)
+{
+    auto* lista = Novo<QComboBox>(0);
+    lista->addItems({QStringLiteral("Do roteador (automático)"), QStringLiteral("Personalizado…")});
+    QAccessibleInterface* interface = Acessivel(lista);
+    ASSERT_EQ(interface->childCount(), 1);
+    QAccessibleInterface* entradas = interface->child(0);
+    ASSERT_NE(entradas, nullptr);
+    EXPECT_EQ(entradas->object(), lista->view());
+    EXPECT_EQ(interface->indexOfChild(entradas), 0);
+    EXPECT_EQ(entradas->parent(), interface);
+    EXPECT_TRUE(interface->state().expandable);
+    EXPECT_FALSE(interface->state().expanded);
+
+    interface->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lista->view()->isVisible(); }));
+    EXPECT_TRUE(interface->state().expanded);
+    interface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !lista->view()->isVisible(); }));
+    EXPECT_FALSE(interface->state().expanded);
+
+    // A list one types into: its edit is its second child and has the keyboard for it; what
+    // is typed is its value.
+    lista->setEditable(true);
+    lista->setEditText(QStringLiteral("9.9.9.9"));
+    ASSERT_EQ(interface->childCount(), 2);
+    EXPECT_EQ(interface->child(1)->object(), lista->lineEdit());
+    EXPECT_EQ(interface->indexOfChild(interface->child(1)), 1);
+    EXPECT_EQ(interface->focusChild(), interface->child(1));
+    EXPECT_EQ(interface->text(QAccessible::Value), "9.9.9.9");
 }
 
 } // namespace

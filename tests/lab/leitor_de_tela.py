@@ -116,6 +116,12 @@ def mostrado(objeto):
     return objeto.getState().contains(pyatspi.STATE_SHOWING)
 
 
+def relacionados(objeto, tipo):
+    """The names of the objects objeto has a relation of that type to."""
+    return [relacao.getTarget(i).name for relacao in objeto.getRelationSet()
+            if relacao.getRelationType() == tipo for i in range(relacao.getNTargets())]
+
+
 def um(raiz, papeis, nome):
     """The one object shown under raiz with that role (or one of those roles) and name."""
     papeis = papeis if isinstance(papeis, tuple) else (papeis,)
@@ -209,12 +215,17 @@ def verificar_janela_principal(principal):
     selecionadas = [a.name for a in abas if a.getState().contains(pyatspi.STATE_SELECTED)]
     exigir(selecionadas == ["Visão geral"], "abas selecionadas: %s" % selecionadas)
     passo("barra lateral: %s; selecionada: Visão geral" % ", ".join(nomes))
-    # A list box is named by what it shows; its label is the text just before it.
+    # A list box is named by what it shows; its label is the text just before it, and the two
+    # point at each other, as a screen reader reads them together.
     for rotulo, valor in (("Idioma", "Português"), ("Tema", "Seguir o sistema")):
         lista = um(principal, pyatspi.ROLE_COMBO_BOX, valor)
         anterior = lista.parent[lista.getIndexInParent() - 1]
         exigir(anterior.getRole() in TEXTO and anterior.name == rotulo, "antes de %s: %s" % (valor, descrever(anterior)))
-    passo("listas Idioma (Português) e Tema (Seguir o sistema), cada uma depois do seu rótulo")
+        lido = relacionados(lista, pyatspi.RELATION_LABELLED_BY)
+        exigir(lido == [rotulo], "%s rotulada por %s" % (valor, lido))
+        rotulada = relacionados(anterior, pyatspi.RELATION_LABEL_FOR)
+        exigir(rotulada == [valor], "%s é rótulo de %s" % (rotulo, rotulada))
+    passo("listas Idioma (Português) e Tema (Seguir o sistema), cada uma depois do seu rótulo e rotulada por ele")
 
 
 def verificar_pagina_config_ip(principal):
@@ -261,6 +272,9 @@ def caminho(programa, ip, gateway, teclado):
         item.name == "Personalizado…" for item in pyatspi.findAllDescendants(lista, lambda o: o is not None)))
     # A closed list moves to the next entry with the arrow: the first server after the router's.
     dns = teclado.foco
+    lido = relacionados(dns, pyatspi.RELATION_LABELLED_BY)
+    exigir(lido == ["Servidor DNS"], "lista de servidores DNS rotulada por %s" % lido)
+    passo("a lista de servidores DNS é rotulada por Servidor DNS")
     teclado.tecla("Down")
     esperar(lambda: dns.name != "Do roteador (automático)", 5, "a seta não mudou o servidor DNS")
     passo("a seta escolhe o servidor DNS %s" % dns.name)

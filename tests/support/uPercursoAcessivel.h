@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -47,19 +48,37 @@ inline bool Interativo(const QWidget* AControle)
            !qobject_cast<const QAbstractScrollArea*>(AControle) && !AControle->isWindow();
 }
 
+/// Whether AInterface has a label relation to something that reads as a non-empty text.
+inline bool TemRotulo(QAccessibleInterface* AInterface)
+{
+    const auto rotulos = AInterface->relations(QAccessible::Label);
+    return std::any_of(rotulos.begin(), rotulos.end(), [](const auto& ARelacao) {
+        return ARelacao.first && !ARelacao.first->text(QAccessible::Name).trimmed().isEmpty();
+    });
+}
+
 /// Walks the widgets of AJanela as a screen reader would meet them: every interactive one
-/// must have a name and its kind's role, and no two of the same role may share a name. One
-/// line per problem; empty when there is none.
+/// must have a name and its kind's role, a list its caption as a label, and no two of the
+/// same role may share a name. A hidden control stays in the tree a screen reader gets,
+/// marked unseen: it must have a name too. One line per problem; empty when there is none.
 inline QStringList ProblemasDeAcessibilidade(QWidget* AJanela)
 {
     QStringList problemas;
     std::map<std::pair<int, QString>, QString> vistos;
     for (QWidget* controle : AJanela->findChildren<QWidget*>())
     {
-        if (!Interativo(controle) || controle->window() != AJanela)
+        if (controle->window() != AJanela)
             continue;
         const QString quem = QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(controle->metaObject()->className()),
                                                              controle->objectName());
+        if (!Interativo(controle))
+        {
+            QAccessibleInterface* escondido = QAccessible::queryAccessibleInterface(controle);
+            if (!controle->isVisible() && PapelEsperado(controle) != QAccessible::NoRole && escondido &&
+                escondido->text(QAccessible::Name).trimmed().isEmpty())
+                problemas << quem + QStringLiteral(": escondido e sem nome");
+            continue;
+        }
         QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(controle);
         if (!interface)
         {
@@ -74,6 +93,8 @@ inline QStringList ProblemasDeAcessibilidade(QWidget* AJanela)
             problemas << quem + QStringLiteral(": tipo desconhecido");
         else if (interface->role() != esperado)
             problemas << quem + QStringLiteral(": papel %1, esperado %2").arg(interface->role()).arg(esperado);
+        if (qobject_cast<const QComboBox*>(controle) && !TemRotulo(interface))
+            problemas << quem + QStringLiteral(": lista sem rótulo");
         if (nome.isEmpty())
             continue;
         const auto [item, novo] = vistos.emplace(std::pair(static_cast<int>(interface->role()), nome), quem);
