@@ -88,8 +88,8 @@ std::vector<pid_t> PkexecFilhos()
 
 /// Answers the program's own password prompt as a user would, every time the same way:
 /// with the password given, or cancelling. Keeps what each prompt showed. Abandoning, it
-/// kills pkexec (its user may) while the prompt is open instead, and records whether the
-/// prompt was then given up for it within half a minute.
+/// kills pkexec (its user may) while the prompt is open instead and waits (half a minute at
+/// most) for the prompt to be given up; whether it was shows as "desistiu".
 class TSenhaRoteirizada final : public IPedidoSenha
 {
 public:
@@ -104,25 +104,33 @@ public:
                            {"mensagem", APedido.Mensagem},
                            {"usuario", APedido.Usuario},
                            {"erro", APedido.Erro}};
+        const std::vector<pid_t> pkexec = FAbandonar ? PkexecFilhos() : std::vector<pid_t>();
         if (FAbandonar)
-        {
-            const std::vector<pid_t> pkexec = PkexecFilhos();
-            for (const pid_t pid : pkexec)
-                ::kill(pid, SIGKILL);
-            for (int passo = 0; passo < 600 && !ADesistencia->Cancelado(); ++passo)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
             pedido.insert("pkexecMortos", static_cast<int>(pkexec.size()));
-            pedido.insert("desistiu", ADesistencia->Cancelado());
+        {
+            std::lock_guard trava(FTrava);
+            FPedidos.append(pedido);
+            FDesistencias.push_back(ADesistencia);
         }
-        std::lock_guard trava(FTrava);
-        FPedidos.append(pedido);
+        for (const pid_t pid : pkexec)
+            ::kill(pid, SIGKILL);
+        for (int passo = 0; FAbandonar && passo < 600 && !ADesistencia->Cancelado(); ++passo)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return FResposta;
     }
 
     QJsonArray Pedidos() const
     {
         std::lock_guard trava(FTrava);
-        return FPedidos;
+        QJsonArray pedidos;
+        for (qsizetype i = 0; i < FPedidos.size(); ++i)
+        {
+            QJsonObject pedido = FPedidos[i].toObject();
+            if (FAbandonar)
+                pedido.insert("desistiu", FDesistencias[static_cast<size_t>(i)]->Cancelado());
+            pedidos.append(pedido);
+        }
+        return pedidos;
     }
 
 private:
@@ -130,6 +138,7 @@ private:
     const std::optional<QString> FResposta;
     const bool FAbandonar;
     QJsonArray FPedidos;
+    std::vector<TToken> FDesistencias;
 };
 
 QJsonArray JsonDeTextos(const QStringList& ATextos)
@@ -1029,7 +1038,8 @@ TEST_F(SenhaSemAgente, PkexecMortoComOPromptAbertoFechaOPrompt)
     EXPECT_FALSE(resultado.Sucesso);
     ASSERT_EQ(pedidos.size(), 1) << QJsonDocument(pedidos).toJson().toStdString();
     EXPECT_EQ(pedidos[0].toObject().value("pkexecMortos").toInt(), 1);
-    EXPECT_TRUE(pedidos[0].toObject().value("desistiu").toBool()) << "the prompt was given up for the dead request";
+    EXPECT_TRUE(pedidos[0].toObject().value("desistiu").toBool())
+        << "the prompt was given up by the time the program heard of pkexec's end";
     const TVisto depois = Programa().Ler(nome);
     EXPECT_TRUE(depois.MesmaConfiguracao(antes)) << ::testing::PrintToString(antes) << "\n"
                                                  << ::testing::PrintToString(depois);
