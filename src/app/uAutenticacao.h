@@ -5,8 +5,14 @@
 
 #include <QString>
 
+#include "base/uTarefas.h"
+
 // Asking for the password ourselves, where the desktop runs no authentication agent that
 // the system's permission service could turn to.
+
+/// A prompt left this long without an answer counts as cancelled: an unattended request
+/// must not hold the change, or a window, open for ever.
+inline constexpr int PrazoSenhaMs = 5 * 60 * 1000;
 
 /// What the permission service wants confirmed, as the password prompt shows it.
 struct TPedidoSenha
@@ -26,9 +32,11 @@ class IPedidoSenha
 {
 public:
     virtual ~IPedidoSenha() = default;
-    /// Blocks until the user answers: the password typed, or none when the user cancelled.
+    /// Blocks until the user answers, ADesistencia is cancelled (the permission service gave
+    /// the request up: the asking program ended, the session was cancelled) or PrazoSenhaMs
+    /// pass on the program's clock: the password typed, or none in every other case.
     /// Called from a thread of its own, never the user-interface thread.
-    virtual std::optional<QString> PedirSenha(const TPedidoSenha& APedido) = 0;
+    virtual std::optional<QString> PedirSenha(const TPedidoSenha& APedido, const TToken& ADesistencia) = 0;
 };
 
 /// @brief The program's own authentication agent; the platform layer implements it.

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 
+#include "base/uRelogio.h"
 #include "base/uTraducao.h"
 #include "kit/uUIKit.h"
 
@@ -18,6 +20,8 @@ constexpr int AlturaCampo = 32;
 constexpr int AlturaFixa = 44 + 61 + 26 + 8 + 14 + 22 + 6 + AlturaCampo;
 // The shield the kit draws on buttons that need the administrator.
 constexpr char16_t GlifoEscudo = 0xEA18;
+// How often the prompt looks whether its request still stands.
+constexpr int IntervaloVerificacaoMs = 250;
 
 TUIRotulo* Rotulo(QWidget* APai, const QString& ATexto, int ATamanho, TEstiloFonte AEstilo, const TCor& ACor,
                   const char* ANome, int AMargemTopo)
@@ -29,8 +33,10 @@ TUIRotulo* Rotulo(QWidget* APai, const QString& ATexto, int ATamanho, TEstiloFon
 }
 } // namespace
 
-TFSenha::TFSenha(const TPedidoSenha& APedido, QWidget* ADono)
+TFSenha::TFSenha(const TPedidoSenha& APedido, QWidget* ADono, TToken ADesistencia)
     : QDialog(ADono, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , FDesistencia(std::move(ADesistencia))
+    , FInicio(Relogio()->Monotonico())
 {
     setObjectName(QStringLiteral("fSenha"));
     setWindowTitle(Traduzir(QStringLiteral("Autenticação")));
@@ -60,7 +66,9 @@ TFSenha::TFSenha(const TPedidoSenha& APedido, QWidget* ADono)
 
     TUIPainel* corpo = NovoPainel(this, alCliente, 0, CorCartao);
     DefinirPadding(corpo, 24, 22, 24, 22);
-    TUIGlifo* escudo = NovoGlifo(corpo, QString(QChar(GlifoEscudo)), 24, CorEscudo, alEsquerda, TamanhoIcone);
+    // At the top of its own column, beside the first line, as the message boxes put their icon.
+    TUIPainel* colunaIcone = NovoPainel(corpo, alEsquerda, TamanhoIcone);
+    TUIGlifo* escudo = NovoGlifo(colunaIcone, QString(QChar(GlifoEscudo)), 24, CorEscudo, alTopo, TamanhoIcone);
     escudo->setObjectName(QStringLiteral("iconeSenha"));
     TUIPainel* coluna = NovoPainel(corpo, alCliente, 0);
     DefinirMargens(coluna, 16, 0, 0, 0);
@@ -80,6 +88,18 @@ TFSenha::TFSenha(const TPedidoSenha& APedido, QWidget* ADono)
 
     setFixedSize(Escalar(this, LarguraCliente), Escalar(this, altura));
     FSenha->setFocus();
+
+    auto* vigia = new QTimer(this);
+    vigia->setObjectName(QStringLiteral("vigiaSenha"));
+    connect(vigia, &QTimer::timeout, this, &TFSenha::VerificarDesistencia);
+    vigia->start(IntervaloVerificacaoMs);
+}
+
+void TFSenha::VerificarDesistencia()
+{
+    const bool desistiu = FDesistencia && FDesistencia->Cancelado();
+    if (isVisible() && (desistiu || Relogio()->Monotonico() - FInicio >= PrazoSenhaMs))
+        reject();
 }
 
 QString TFSenha::TirarSenha()
@@ -103,14 +123,14 @@ void TFSenha::showEvent(QShowEvent* AEvento)
     FSenha->setFocus();
 }
 
-std::optional<QString> TPedidoSenhaPorDialogo::PedirSenha(const TPedidoSenha& APedido)
+std::optional<QString> TPedidoSenhaPorDialogo::PedirSenha(const TPedidoSenha& APedido, const TToken& ADesistencia)
 {
     QCoreApplication* aplicacao = QCoreApplication::instance();
     if (!aplicacao)
         return std::nullopt;
     std::optional<QString> senha;
-    const auto perguntar = [&APedido, &senha] {
-        TFSenha dialogo(APedido, QApplication::activeWindow());
+    const auto perguntar = [&APedido, &ADesistencia, &senha] {
+        TFSenha dialogo(APedido, QApplication::activeWindow(), ADesistencia);
         if (dialogo.exec() == QDialog::Accepted)
             senha = dialogo.TirarSenha();
     };

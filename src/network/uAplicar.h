@@ -26,7 +26,10 @@ class QIODevice;
 // only (pkexec asks on behalf of the process that started it; an agent of the session, should
 // one appear, keeps everything else) and starts pkexec once more with the same argv and
 // message; that agent asks for the password in the program's own window and hands it to
-// polkit's helper alone, and is unregistered as soon as that start has returned.
+// polkit's helper alone, and is unregistered as soon as that start has returned. A prompt
+// never outlives its request: one still open when the start returns (pkexec died), one
+// polkit gives up, and one left unanswered for five minutes close as cancelled (a pkexec still
+// running then reports a dismissed prompt); nothing runs.
 //
 // Program -> copy, on the copy's standard input (the script message):
 //     TALVANE-ROTEIRO 1\n           the header; another version is refused

@@ -7,12 +7,14 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include "dialogs/USenha.h"
 #include "kit/uUIKit.h"
 #include "uImpressaoQt.h"
+#include "uRelogioFalso.h"
 
 // The password prompt the program shows where the desktop runs no authentication agent.
 
@@ -32,14 +34,16 @@ QString TextoDe(QWidget* AJanela, const char* ANome)
 }
 
 // Runs AAcao on the prompt once the asking thread has it open (waits at most 5 s, in
-// steps), then waits for the asking thread's answer.
-std::optional<QString> PerguntarDeOutraThread(const TPedidoSenha& APedido, const std::function<void(TFSenha*)>& AAcao)
+// steps), lets the prompt close (as long again at most), then waits for the asking
+// thread's answer. ADesistencia: the token the asking side may cancel.
+std::optional<QString> PerguntarDeOutraThread(const TPedidoSenha& APedido, const std::function<void(TFSenha*)>& AAcao,
+                                              const TToken& ADesistencia = NovoCancelamento())
 {
     TPedidoSenhaPorDialogo pergunta;
     std::optional<QString> resposta = QStringLiteral("<sem resposta>");
     std::atomic<bool> respondeu{false};
     std::thread thread([&] {
-        resposta = pergunta.PedirSenha(APedido);
+        resposta = pergunta.PedirSenha(APedido, ADesistencia);
         respondeu = true;
     });
     QTimer vigia;
@@ -56,7 +60,7 @@ std::optional<QString> PerguntarDeOutraThread(const TPedidoSenha& APedido, const
         }
         QPointer<TFSenha> guarda(janela);
         AAcao(janela);
-        if (guarda && guarda->isVisible())
+        if (!QTest::qWaitFor([&] { return !guarda || !guarda->isVisible(); }, 5000))
         {
             ADD_FAILURE() << "the prompt stayed open";
             guarda->reject();
@@ -88,6 +92,12 @@ TEST(Senha, MostraQuemPedeOPorqueEDeQuem)
     primeira.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&primeira));
     EXPECT_TRUE(campo->hasFocus()) << "the field takes the keys at once";
+    // The shield stands beside the first line, as a message box's icon does, not halfway down.
+    auto* escudo = primeira.findChild<QWidget*>(QStringLiteral("iconeSenha"));
+    auto* pedido = primeira.findChild<TUIRotulo*>(QStringLiteral("textoPedido"));
+    ASSERT_TRUE(escudo && pedido);
+    EXPECT_EQ(escudo->mapTo(&primeira, QPoint()).y(), pedido->mapTo(&primeira, QPoint()).y());
+    EXPECT_LT(escudo->geometry().height(), primeira.height() / 2);
 
     // Again after a wrong password: the same request, with the error in plain words.
     TFSenha outra(Pedido(QStringLiteral("Senha incorreta. Tente de novo.")));
@@ -133,6 +143,38 @@ TEST(Senha, RespondeAQuemPerguntaDeOutraThread)
         SCOPED_TRACE(caso.Caso);
         EXPECT_EQ(PerguntarDeOutraThread(Pedido(), caso.Acao), caso.Esperada);
     }
+}
+
+// Nobody waits for the answer any more (pkexec ended, polkit cancelled the request): the
+// prompt closes by itself as cancelled, even with a password typed.
+TEST(Senha, FechaComoCanceladaQuandoOPedidoEhAbandonado)
+{
+    const TToken desistencia = NovoCancelamento();
+    const auto resposta = PerguntarDeOutraThread(
+        Pedido(),
+        [&](TFSenha* AJanela) {
+            QTest::keyClicks(AJanela->findChild<TUIEdit*>(QStringLiteral("editSenha")), QStringLiteral("abc"));
+            desistencia->Cancelar();
+        },
+        desistencia);
+    EXPECT_EQ(resposta, std::nullopt);
+}
+
+// A prompt left unanswered closes as cancelled once its time is over on the program's clock,
+// and not a millisecond before.
+TEST(Senha, FechaComoCanceladaDepoisDoPrazo)
+{
+    const TRelogioInstalado relogio;
+    const auto resposta = PerguntarDeOutraThread(Pedido(), [&](TFSenha* AJanela) {
+        auto* vigia = AJanela->findChild<QTimer*>(QStringLiteral("vigiaSenha"));
+        ASSERT_NE(vigia, nullptr);
+        QSignalSpy volta(vigia, &QTimer::timeout);
+        relogio.Relogio->Ms += PrazoSenhaMs - 1;
+        ASSERT_TRUE(volta.wait(5000));
+        EXPECT_TRUE(AJanela->isVisible()) << "still within its time";
+        relogio.Relogio->Ms += 1;
+    });
+    EXPECT_EQ(resposta, std::nullopt);
 }
 
 TEST(Senha, ASenhaSaiDoCampoAoSerTirada)

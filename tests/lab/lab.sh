@@ -5,7 +5,7 @@
 # program probes. Everything lives in network namespaces made here; no link
 # reaches the namespace the script was started from, and there is no NAT.
 #
-#   lab.sh [--id ID] up [--nm] [--atraso BIN] [--dono PID] [--concessao TEMPO]  (DHCP lease: 12h, or e.g. 2m)
+#   lab.sh [--id ID] up [--nm | --polkit] [--atraso BIN] [--dono PID] [--concessao TEMPO]  (DHCP lease: 12h, or e.g. 2m)
 #   lab.sh [--id ID] down
 #   lab.sh [--id ID] exec [--isolado] PAPEL CMD...  (PAPEL: cliente, roteador, internet... or a namespace name)
 #   lab.sh [--id ID] ns PAPEL                 (prints the namespace's name)
@@ -29,10 +29,12 @@
 # address (DBUS_SYSTEM_BUS_ADDRESS), so nmcli and the program find it. polkit
 # lets the user NM_USUARIO_PKEXEC of lab.env run pkexec without a password,
 # and NM_USUARIO_SENHA with his own password.
+# --polkit: the same system bus and polkit without NetworkManager; the lab's
+# DHCP client keeps the adapter, as on a desktop without NetworkManager.
 # exec --isolado: the command also sees /run and /var/lib/dhcp of the lab's
 # own (kept while the lab is up), so DHCP clients it starts write their pid
-# and lease files there; the lab's folder stays in place, and in NM mode
-# /run/dbus/system_bus_socket is the client's bus (pkexec looks nowhere else).
+# and lease files there; the lab's folder stays in place, and with a bus
+# (--nm, --polkit) /run/dbus/system_bus_socket is the client's bus (pkexec looks nowhere else).
 # Names and addresses come from lab.env beside this script; the verbs that
 # begin with "_" are the lab's own steps inside the namespaces it made.
 set -euo pipefail
@@ -358,6 +360,7 @@ configurar_cliente() {
         iniciar_networkmanager
         return
     fi
+    if [ -n "$COM_POLKIT" ]; then iniciar_barramento; fi
     iniciar dhcp-cliente cliente env LAB_RESOLV="/etc/netns/$(ns cliente)/resolv.conf" \
         LAB_CONCESSAO="$ESTADO/cliente.concessao" busybox udhcpc -f -i eth0 -t 5 -T 1 -A 1 -s "$AQUI/dhcp-cliente.sh"
     esperar "o endereço do cliente por DHCP" 250 tem_endereco
@@ -367,7 +370,7 @@ configurar_cliente() {
 preparar_isolado() {
     local pasta=$ESTADO/isolado
     mkdir -p "$pasta/run/talvane-lab/$ID" "$pasta/run/dbus" "$pasta/dhcp"
-    if [ -n "$COM_NM" ]; then ln -s "$SOQUETE" "$pasta/run/dbus/system_bus_socket"; fi
+    if [ -n "$COM_POLKIT" ]; then ln -s "$SOQUETE" "$pasta/run/dbus/system_bus_socket"; fi
 }
 
 iniciar_vigia() {
@@ -404,10 +407,11 @@ subir() {
     esperar "o servidor web" 150 test -e "$ESTADO/web.pronto"
     esperar "o DNS da internet" 150 escutando internet "$(lista "$DNS_PUBLICOS" | cut -d' ' -f1):53"
     vivos atraso dns-internet roteador web
-    if [ -n "$COM_NM" ]; then vivos barramento networkmanager polkit resolv-nm; else vivos dhcp-cliente; fi
+    if [ -n "$COM_NM" ]; then vivos networkmanager resolv-nm; else vivos dhcp-cliente; fi
+    if [ -n "$COM_POLKIT" ]; then vivos barramento polkit; fi
     trap - EXIT INT TERM
     printf 'lab %s no ar em %.2f s: cliente %s em %s%s\n' "$ID" "$(awk "BEGIN { print $EPOCHREALTIME - $inicio }")" \
-        "$(endereco_do_cliente)" "$(ns cliente)" "${COM_NM:+ (NetworkManager)}"
+        "$(endereco_do_cliente)" "$(ns cliente)" "${COM_NM:+ (NetworkManager)}${COM_NM:-${COM_POLKIT:+ (polkit)}}"
 }
 
 escutando() {
@@ -419,15 +423,16 @@ vivos() {
     for nome in "$@"; do vivo "$nome" || erro "$nome parou (veja $ESTADO/$nome.log)"; done
 }
 
-# ---------------------------------------------------------------- NetworkManager mode
+# ---------------------------------------------------------------- NetworkManager and polkit modes
 # The client's system bus is a dbus-daemon of its own; NetworkManager and
 # polkit run each in a mount namespace of its own, where /run and their state
 # folders are the lab's, so nothing they write reaches the machine's folders.
+# The bus and polkit keep their files in the folder nm with or without
+# NetworkManager.
 
-preparar_networkmanager() {
+preparar_barramento() {
     local pasta=$ESTADO/nm
-    mkdir -p "$pasta/conf.d" "$pasta/conexoes" "$pasta/lib" "$pasta/run/NetworkManager" \
-        "$pasta/run/talvane-lab/$ID" "$pasta/polkit"
+    mkdir -p "$pasta/polkit"
     cat >"$pasta/dbus.conf" <<FIM
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -449,6 +454,31 @@ preparar_networkmanager() {
   </policy>
 </busconfig>
 FIM
+    # As if that user had just authenticated: pkexec needs no agent. The other one
+    # proves who he is with his own password, through an authentication agent.
+    cat >"$pasta/polkit/10-talvane-lab.rules" <<FIM
+polkit.addRule(function(action, subject) {
+    if (action.id == "org.freedesktop.policykit.exec" && subject.user == "$NM_USUARIO_PKEXEC")
+        return polkit.Result.YES;
+    if (action.id == "org.freedesktop.policykit.exec" && subject.user == "$NM_USUARIO_SENHA")
+        return polkit.Result.AUTH_SELF;
+});
+FIM
+}
+
+iniciar_barramento() {
+    if [ ! -x /usr/lib/polkit-1/polkitd ]; then erro "--polkit precisa do pacote polkitd"; fi
+    preparar_barramento
+    iniciar barramento cliente dbus-daemon --nofork --nopidfile --config-file="$ESTADO/nm/dbus.conf"
+    esperar "o barramento do cliente" 150 test -S "$SOQUETE"
+    iniciar polkit cliente env LAB_MONTAGENS_DE_ORIGEM="$MONTAGENS" \
+        unshare -m --propagation private "$AQUI/lab.sh" --id "$ID" _polkit
+}
+
+preparar_networkmanager() {
+    local pasta=$ESTADO/nm
+    mkdir -p "$pasta/conf.d" "$pasta/conexoes" "$pasta/lib" "$pasta/run/NetworkManager" \
+        "$pasta/run/talvane-lab/$ID"
     # rc-manager=unmanaged: NetworkManager cannot rename over the client's
     # bind-mounted resolv.conf; the lab copies its file there instead.
     # hostname-mode=none: the host name is the machine's, not the lab's.
@@ -481,16 +511,6 @@ method=auto
 method=ignore
 FIM
     )
-    # As if that user had just authenticated: pkexec needs no agent. The other one
-    # proves who he is with his own password, through an authentication agent.
-    cat >"$pasta/polkit/10-talvane-lab.rules" <<FIM
-polkit.addRule(function(action, subject) {
-    if (action.id == "org.freedesktop.policykit.exec" && subject.user == "$NM_USUARIO_PKEXEC")
-        return polkit.Result.YES;
-    if (action.id == "org.freedesktop.policykit.exec" && subject.user == "$NM_USUARIO_SENHA")
-        return polkit.Result.AUTH_SELF;
-});
-FIM
 }
 
 # A "_" step lays folders over the machine's own, so it runs only in a mount
@@ -555,13 +575,10 @@ iniciar_networkmanager() {
     if [ ! -x /usr/sbin/NetworkManager ] || [ ! -x /usr/lib/polkit-1/polkitd ] || [ ! -d /var/lib/NetworkManager ]; then
         erro "--nm precisa dos pacotes network-manager e polkitd"
     fi
+    iniciar_barramento
     preparar_networkmanager
-    iniciar barramento cliente dbus-daemon --nofork --nopidfile --config-file="$ESTADO/nm/dbus.conf"
-    esperar "o barramento do cliente" 150 test -S "$SOQUETE"
     iniciar networkmanager cliente env LAB_MONTAGENS_DE_ORIGEM="$MONTAGENS" \
         unshare -m -u --propagation private "$AQUI/lab.sh" --id "$ID" _networkmanager
-    iniciar polkit cliente env LAB_MONTAGENS_DE_ORIGEM="$MONTAGENS" \
-        unshare -m --propagation private "$AQUI/lab.sh" --id "$ID" _polkit
     iniciar resolv-nm cliente "$AQUI/lab.sh" --id "$ID" _resolv
     esperar "o endereço do cliente pelo NetworkManager" 250 nm_conectado
 }
@@ -732,7 +749,9 @@ ESTADO=/run/talvane-lab/$ID
 SOQUETE=$ESTADO/nm/dbus.sock
 MONTAGENS=$(readlink /proc/self/ns/mnt)
 COM_NM=""
-[ -d "$ESTADO/nm" ] && COM_NM=1
+COM_POLKIT=""
+[ -e "$ESTADO/nm/NetworkManager.conf" ] && COM_NM=1
+[ -e "$ESTADO/nm/dbus.conf" ] && COM_POLKIT=1
 carregar_variaveis
 
 verbo=${1:-}
@@ -741,8 +760,9 @@ case "$verbo" in
 up)
     while [ $# -gt 0 ]; do
         case "$1" in
-        --nm)
-            COM_NM=1
+        --nm | --polkit)
+            [ "$1" = --nm ] && COM_NM=1
+            COM_POLKIT=1
             shift
             continue
             ;;
@@ -773,7 +793,7 @@ exec)
     exige_lab
     papel=$1
     shift
-    if [ -n "$COM_NM" ] && [ "$(ns "$papel")" = "$(ns cliente)" ]; then
+    if [ -n "$COM_POLKIT" ] && [ "$(ns "$papel")" = "$(ns cliente)" ]; then
         export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$SOQUETE
     fi
     # exec: the caller's PID is the command's, so ending it ends the command.

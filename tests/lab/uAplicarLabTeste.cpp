@@ -24,6 +24,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "app/uAplicacao.h"
@@ -34,6 +35,7 @@
 #include "base/uServico.h"
 #include "network/uAplicar.h"
 #include "network/uClientesDhcp.h"
+#include "network/uComandos.h"
 #include "network/uRede.h"
 #include "platform/linux/uElevacaoLinux.h"
 #include "platform/linux/uPlataformaLinux.h"
@@ -66,33 +68,77 @@ public:
     TLancamento Lancar(const QStringList&, const QByteArray&) override { return {true, CodigoPkexecDispensado, {}, {}}; }
 };
 
+/// The pkexec processes this process started.
+std::vector<pid_t> PkexecFilhos()
+{
+    std::vector<pid_t> pids;
+    for (const auto& tarefa : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream filhos(tarefa.path() / "children");
+        for (pid_t pid = 0; filhos >> pid;)
+        {
+            std::ifstream nome("/proc/" + std::to_string(pid) + "/comm");
+            std::string comando;
+            if (std::getline(nome, comando) && comando == "pkexec")
+                pids.push_back(pid);
+        }
+    }
+    return pids;
+}
+
 /// Answers the program's own password prompt as a user would, every time the same way:
-/// with the password given, or cancelling. Keeps what each prompt showed.
+/// with the password given, or cancelling. Keeps what each prompt showed. Abandoning, it
+/// kills pkexec (its user may) while the prompt is open instead and waits (half a minute at
+/// most) for the prompt to be given up; whether it was shows as "desistiu".
 class TSenhaRoteirizada final : public IPedidoSenha
 {
 public:
-    explicit TSenhaRoteirizada(std::optional<QString> AResposta) : FResposta(std::move(AResposta)) {}
-
-    std::optional<QString> PedirSenha(const TPedidoSenha& APedido) override
+    explicit TSenhaRoteirizada(std::optional<QString> AResposta, bool AAbandonar = false)
+        : FResposta(std::move(AResposta)), FAbandonar(AAbandonar)
     {
-        std::lock_guard trava(FTrava);
-        FPedidos.append(QJsonObject{{"programa", APedido.Programa},
-                                    {"mensagem", APedido.Mensagem},
-                                    {"usuario", APedido.Usuario},
-                                    {"erro", APedido.Erro}});
+    }
+
+    std::optional<QString> PedirSenha(const TPedidoSenha& APedido, const TToken& ADesistencia) override
+    {
+        QJsonObject pedido{{"programa", APedido.Programa},
+                           {"mensagem", APedido.Mensagem},
+                           {"usuario", APedido.Usuario},
+                           {"erro", APedido.Erro}};
+        const std::vector<pid_t> pkexec = FAbandonar ? PkexecFilhos() : std::vector<pid_t>();
+        if (FAbandonar)
+            pedido.insert("pkexecMortos", static_cast<int>(pkexec.size()));
+        {
+            std::lock_guard trava(FTrava);
+            FPedidos.append(pedido);
+            FDesistencias.push_back(ADesistencia);
+        }
+        for (const pid_t pid : pkexec)
+            ::kill(pid, SIGKILL);
+        for (int passo = 0; FAbandonar && passo < 600 && !ADesistencia->Cancelado(); ++passo)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return FResposta;
     }
 
     QJsonArray Pedidos() const
     {
         std::lock_guard trava(FTrava);
-        return FPedidos;
+        QJsonArray pedidos;
+        for (qsizetype i = 0; i < FPedidos.size(); ++i)
+        {
+            QJsonObject pedido = FPedidos[i].toObject();
+            if (FAbandonar)
+                pedido.insert("desistiu", FDesistencias[static_cast<size_t>(i)]->Cancelado());
+            pedidos.append(pedido);
+        }
+        return pedidos;
     }
 
 private:
     mutable std::mutex FTrava;
     const std::optional<QString> FResposta;
+    const bool FAbandonar;
     QJsonArray FPedidos;
+    std::vector<TToken> FDesistencias;
 };
 
 QJsonArray JsonDeTextos(const QStringList& ATextos)
@@ -152,11 +198,44 @@ QJsonObject AdaptadorEmJson(const std::optional<TAdaptador>& AAdaptador)
             {"dhcp", AAdaptador->DhcpHabilitado}, {"dnsManual", AAdaptador->DnsManual}};
 }
 
-// "ler NOME" or "aplicar NOME recusada|sistema|senha=TEXTO|cancelar|morre sodns|tudo CONFIG":
-// prints one answer line. "sistema" confirms a change as the wizard does once it shows the
-// outcome; "senha=TEXTO" and "cancelar" do the same with the program's own password prompt
-// answered with TEXTO or cancelled; "morre" answers and then is killed (SIGKILL) before any
-// outcome could show.
+// Plays the program's side of the channel by hand: the elevated copy through pkexec with the
+// script the program would send for ANova on ANome (and the present configuration's lines to
+// put back), then APalavra where the confirmation goes. The channel stays open until the copy
+// ends: only the word can decide. Answers the copy's result and exit code.
+QJsonObject ForjarConfirmacao(const QString& ANome, const TConfigIP& ANova, const QByteArray& APalavra)
+{
+    const std::optional<TAdaptador> atual = Procurar(ANome);
+    const std::optional<TSistemaRede> sistema = TServico<IDescricaoRede>::Atual()->Descrever(ANome);
+    if (!atual || !sistema)
+        return {{"erro", "placa não encontrada"}};
+    const QByteArray roteiro = MensagemDoRoteiro(MontarComandos(*sistema, ANova, false),
+                                                 TRetornoRoteiro{sistema->Interface, MontarComandos(*sistema, atual->Config(), false)});
+    QProcess copia;
+    copia.start(QStringLiteral("pkexec"), {QCoreApplication::applicationFilePath(),
+                                           QLatin1Char('/') + QLatin1String(ElevationSwitch), SeloDoRoteiro(roteiro)});
+    if (!copia.waitForStarted(10000))
+        return {{"erro", copia.errorString()}};
+    copia.write(roteiro);
+    copia.waitForBytesWritten(10000);
+    QByteArray saida;
+    while (!LerResultadoDoRoteiro(saida).Completo && copia.waitForReadyRead(PrazoDoRoteiroMs))
+        saida += copia.readAllStandardOutput();
+    if (!APalavra.isEmpty())
+    {
+        copia.write(APalavra);
+        copia.waitForBytesWritten(10000);
+    }
+    const bool terminou = copia.waitForFinished(EsperaConfirmacaoMs + 30000);
+    return {{"resultado", LerResultadoDoRoteiro(saida).Estado},
+            {"codigo", terminou && copia.exitStatus() == QProcess::NormalExit ? copia.exitCode() : -1}};
+}
+
+// "ler NOME", "aplicar NOME recusada|sistema|senha=TEXTO|cancelar|abandonar|morre sodns|tudo
+// CONFIG" or "forjar NOME PALAVRA-EM-HEX CONFIG": prints one answer line. "sistema" confirms
+// a change as the wizard does once it shows the outcome; "senha=TEXTO" and "cancelar" do the
+// same with the program's own password prompt answered with TEXTO or cancelled, "abandonar"
+// with pkexec killed while that prompt is open; "morre" answers and then is killed (SIGKILL)
+// before any outcome could show.
 int AtenderNoCliente(const QStringList& AArgumentos)
 {
     InstalarSistema(NovoSistemaLinux());
@@ -175,6 +254,8 @@ int AtenderNoCliente(const QStringList& AArgumentos)
             senha = std::make_shared<TSenhaRoteirizada>(AArgumentos[2].mid(6));
         else if (AArgumentos[2] == QLatin1String("cancelar"))
             senha = std::make_shared<TSenhaRoteirizada>(std::nullopt);
+        else if (AArgumentos[2] == QLatin1String("abandonar"))
+            senha = std::make_shared<TSenhaRoteirizada>(std::nullopt, true);
         TServico<IPedidoSenha>::Instalar(senha);
         TResultadoAplicar resultado;
         AplicarConfiguracao(nome, ConfigDeJson(QJsonDocument::fromJson(AArgumentos[4].toUtf8()).object()), resultado,
@@ -193,6 +274,9 @@ int AtenderNoCliente(const QStringList& AArgumentos)
         if (resultado.Confirmacao)
             resultado.Confirmacao->Confirmar();
     }
+    else if (AArgumentos.value(0) == QLatin1String("forjar") && AArgumentos.size() == 4)
+        resposta = ForjarConfirmacao(nome, ConfigDeJson(QJsonDocument::fromJson(AArgumentos[3].toUtf8()).object()),
+                                     QByteArray::fromHex(AArgumentos[2].toLatin1()));
     else if (AArgumentos.value(0) == QLatin1String("conferir") && AArgumentos.size() == 6)
     {
         // The wizard's comparison after a change, with the system's own description.
@@ -252,6 +336,9 @@ TLaboratorio* const GLaboratorioNM = static_cast<TLaboratorio*>(
     ::testing::AddGlobalTestEnvironment(new TLaboratorio(TModoCliente::NetworkManager)));
 // A router that leases for two minutes (dnsmasq's shortest), to a client whose DHCP client the
 // lab started with no pid file the program knows.
+// A desktop without NetworkManager whose user changes the adapter through pkexec.
+TLaboratorio* const GLaboratorioPolkit = static_cast<TLaboratorio*>(
+    ::testing::AddGlobalTestEnvironment(new TLaboratorio(TModoCliente::DhcpComPolkit)));
 TLaboratorio* const GLaboratorioConcessaoCurta = static_cast<TLaboratorio*>(
     ::testing::AddGlobalTestEnvironment(new TLaboratorio(TModoCliente::DhcpDoLab, "2m")));
 constexpr int ConcessaoCurtaS = 120;
@@ -431,6 +518,20 @@ public:
     TResultadoAplicar AplicarEMorrer(const std::string& ANome, const TConfigIP& ANova, const TUsuario& AUsuario) const
     {
         return Executar(ANome, ANova, false, AUsuario, "morre");
+    }
+
+    /// Hands the elevated copy the change to ANova by hand and APalavra where the program's
+    /// confirmation goes; answers the copy's result ("resultado") and exit code ("codigo").
+    QJsonObject Forjar(const std::string& ANome, const TConfigIP& ANova, const QByteArray& APalavra,
+                       const TUsuario& AUsuario) const
+    {
+        const QByteArray config = QJsonDocument(ConfigEmJson(ANova)).toJson(QJsonDocument::Compact);
+        const auto saida = FLab.ExecutarIsoladoNoCliente(
+            AUsuario.Comando({"forjar", ANome, APalavra.isEmpty() ? "-" : APalavra.toHex().toStdString(), config.toStdString()}),
+            150);
+        const auto resposta = Resposta(saida);
+        EXPECT_TRUE(resposta && !resposta->contains("erro")) << saida.Saida;
+        return resposta.value_or(QJsonObject());
     }
 
     /// APedidos: what the program's own password prompts showed, one object each.
@@ -925,6 +1026,25 @@ TEST_F(SenhaSemAgente, SenhaCertaAplicaAMudanca)
     EXPECT_TRUE(DoDhcp(dhcp, Lab())) << ::testing::PrintToString(dhcp);
 }
 
+// pkexec ends while the program's own prompt is open (killed, or its request cancelled):
+// polkit gives the request up, and the prompt closes by itself instead of waiting for an
+// answer nobody needs. Nothing changes.
+TEST_F(SenhaSemAgente, PkexecMortoComOPromptAbertoFechaOPrompt)
+{
+    const std::string nome = Var("NM_CONEXAO");
+    const TVisto antes = Programa().LerAte(nome, [this](const TVisto& V) { return DoDhcp(V, Lab()); });
+    QJsonArray pedidos;
+    const auto resultado = AplicarComPrompt(Fixa("192.168.15.74", Var("LAN_ROTEADOR"), "9.9.9.9", ""), "abandonar", pedidos);
+    EXPECT_FALSE(resultado.Sucesso);
+    ASSERT_EQ(pedidos.size(), 1) << QJsonDocument(pedidos).toJson().toStdString();
+    EXPECT_EQ(pedidos[0].toObject().value("pkexecMortos").toInt(), 1);
+    EXPECT_TRUE(pedidos[0].toObject().value("desistiu").toBool())
+        << "the prompt was given up by the time the program heard of pkexec's end";
+    const TVisto depois = Programa().Ler(nome);
+    EXPECT_TRUE(depois.MesmaConfiguracao(antes)) << ::testing::PrintToString(antes) << "\n"
+                                                 << ::testing::PrintToString(depois);
+}
+
 // A wrong password is said to be wrong and asked again, up to three tries; cancelling ends
 // at once. Either way nothing is authorised and nothing changes.
 TEST_F(SenhaSemAgente, SenhaErradaOuCanceladaNaoMudaNada)
@@ -1017,6 +1137,158 @@ TEST_F(ConcessaoCurta, EnderecoFixoSobreviveATresConcessoesEVoltarDeixaUmCliente
         visto = Programa().LerAte("eth0", [this](const TVisto& V) { return DoDhcp(V); });
         EXPECT_TRUE(DoDhcp(visto)) << ::testing::PrintToString(visto);
         EXPECT_EQ(ClientesDhcpNoCliente(Lab()), 1) << "after start " << vez + 1;
+    }
+}
+
+// ---------------------------------------------------------------- through pkexec, without NetworkManager
+
+/// The client whose adapter the lab's own DHCP client keeps, where polkit lets
+/// NM_USUARIO_PKEXEC use pkexec: the elevated copy keeps the previous configuration's
+/// lines and runs them itself when the program's word does not come.
+class RetornoSemNetworkManager : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "os testes do laboratório precisam de root";
+        const TVisto inicial = Programa().LerAte("eth0", [this](const TVisto& V) { return DoDhcp(V); });
+        ASSERT_TRUE(DoDhcp(inicial)) << ::testing::PrintToString(inicial);
+    }
+
+    const TLaboratorio& Lab() const { return *GLaboratorioPolkit; }
+    TProgramaNoCliente Programa() const { return TProgramaNoCliente(Lab()); }
+    bool DoDhcp(const TVisto& AVisto) const { return ::DoDhcp(AVisto, Lab()); }
+    TConfigIP Fixa(const std::string& AIP) const { return ::Fixa(AIP, Lab().Variavel("LAN_ROTEADOR"), "9.9.9.9", ""); }
+
+    /// Reads the adapter until it is back to its lease, for at most ASegundos; the time it took.
+    std::optional<std::chrono::milliseconds> EsperarODhcp(std::chrono::steady_clock::time_point ADesde, int ASegundos,
+                                                         TVisto& AVisto) const
+    {
+        while (std::chrono::steady_clock::now() < ADesde + std::chrono::seconds(ASegundos))
+        {
+            AVisto = Programa().Ler("eth0");
+            if (DoDhcp(AVisto))
+                return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ADesde);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        return std::nullopt;
+    }
+
+    /// The elevated copy running inside the client: this executable started with the
+    /// elevation switch. 0 when none shows within ten seconds.
+    int PidDaCopia() const
+    {
+        const std::string chave = ElevationSwitch;
+        for (int vez = 0; vez < 100; ++vez)
+        {
+            const auto pids = ExecutarPrograma("/usr/bin/env", {"ip", "netns", "pids", Lab().Namespace("cliente")}, 10);
+            std::istringstream linhas(pids.Saida);
+            for (std::string pid; std::getline(linhas, pid);)
+            {
+                std::error_code erro;
+                const auto exe = std::filesystem::read_symlink("/proc/" + pid + "/exe", erro);
+                std::ifstream arquivo("/proc/" + pid + "/cmdline");
+                const std::string argv((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
+                if (!erro && exe == Executavel() && argv.find(chave) != std::string::npos)
+                    return std::stoi(pid);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return 0;
+    }
+};
+
+// The program is killed right after the change went through, before the wizard could show
+// its outcome: the copy sees its input close and runs the kept lines, which start one DHCP
+// client again.
+TEST_F(RetornoSemNetworkManager, ProgramaMortoLogoAposAMudancaVoltaAoAnteriorSozinho)
+{
+    const TUsuario usuario(Lab().Variavel("NM_USUARIO_PKEXEC"));
+    const TResultadoAplicar resultado = Programa().AplicarEMorrer("eth0", Fixa("192.168.15.71"), usuario);
+    ASSERT_TRUE(resultado.Sucesso) << resultado.Mensagem.toStdString();
+    EXPECT_EQ(resultado.Codigo, CodigoSucesso) << "the copy waited for the program's word";
+    const auto morte = std::chrono::steady_clock::now();
+
+    // Bounded by the goal for the way back: a minute.
+    TVisto visto;
+    const auto tempo = EsperarODhcp(morte, 60, visto);
+    ASSERT_TRUE(tempo) << ::testing::PrintToString(visto);
+    std::printf("[ retorno ] sem NetworkManager: configuração anterior de volta %lld ms depois da morte do programa\n",
+                static_cast<long long>(tempo->count()));
+    EXPECT_EQ(ClientesDhcpNoCliente(Lab()), 1);
+}
+
+// The program confirms once the outcome shows: the change stays past the copy's wait.
+TEST_F(RetornoSemNetworkManager, MudancaConfirmadaFicaDepoisDoPrazo)
+{
+    const TUsuario usuario(Lab().Variavel("NM_USUARIO_PKEXEC"));
+    const TConfigIP fixa = Fixa("192.168.15.72");
+    auto resultado = Programa().Aplicar("eth0", fixa, false, usuario);
+    ASSERT_TRUE(resultado.Sucesso) << resultado.Mensagem.toStdString();
+    TVisto visto = Programa().LerAte("eth0", [&](const TVisto& V) { return Fixo(V, fixa); });
+    ASSERT_TRUE(Fixo(visto, fixa)) << ::testing::PrintToString(visto);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(EsperaConfirmacaoMs + 5000));
+    visto = Programa().Ler("eth0");
+    EXPECT_TRUE(Fixo(visto, fixa)) << ::testing::PrintToString(visto);
+    EXPECT_EQ(ClientesDhcpNoCliente(Lab()), 0);
+
+    resultado = Programa().Aplicar("eth0", TConfigIP::Automatica(), false, usuario);
+    EXPECT_TRUE(resultado.Sucesso) << resultado.Mensagem.toStdString();
+    visto = Programa().LerAte("eth0", [this](const TVisto& V) { return DoDhcp(V); });
+    EXPECT_TRUE(DoDhcp(visto)) << ::testing::PrintToString(visto);
+}
+
+// Only the exact word on the program's own channel keeps the change. A near miss is
+// refused at once; other processes, of another user or of the program's own, cannot
+// reach the copy's input at all, so the copy waits its time out and puts things back.
+TEST_F(RetornoSemNetworkManager, SoAConfirmacaoExataDoProgramaMantemAMudanca)
+{
+    const struct
+    {
+        const char* Caso;
+        QByteArray Palavra;
+        bool Outros;
+        bool Fica;
+    } casos[] = {
+        {"exata", "CONFIRMAR\n", false, true},
+        {"minusculas", "confirmar\n", false, false},
+        {"com CR", "CONFIRMAR\r\n", false, false},
+        {"de outros processos", "", true, false},
+    };
+    const TUsuario usuario(Lab().Variavel("NM_USUARIO_PKEXEC"));
+    const TConfigIP fixa = Fixa("192.168.15.73");
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE(caso.Caso);
+        QJsonObject resposta;
+        std::thread programa([&] { resposta = Programa().Forjar("eth0", fixa, caso.Palavra, usuario); });
+        if (caso.Outros)
+        {
+            const int pid = PidDaCopia();
+            EXPECT_NE(pid, 0) << "the elevated copy runs";
+            for (const std::string& quem : {std::string("daemon"), Lab().Variavel("NM_USUARIO_PKEXEC")})
+            {
+                std::vector<std::string> comando = ComoUsuario(quem);
+                comando.insert(comando.end(), {"sh", "-c", "printf 'CONFIRMAR\\n' > /proc/$0/fd/0", std::to_string(pid)});
+                const auto forja = Lab().ExecutarNoCliente(comando);
+                EXPECT_NE(forja.Codigo, 0) << quem << ": " << forja.Saida;
+                EXPECT_NE(forja.Saida.find("Permission denied"), std::string::npos) << quem << ": " << forja.Saida;
+            }
+        }
+        programa.join();
+        EXPECT_EQ(resposta.value("resultado").toString(), QLatin1String(ResultadoOK));
+        EXPECT_EQ(resposta.value("codigo").toInt(-1), caso.Fica ? CodigoSucesso : CodigoRetornado);
+        if (caso.Fica)
+        {
+            const TVisto visto = Programa().LerAte("eth0", [&](const TVisto& V) { return Fixo(V, fixa); });
+            EXPECT_TRUE(Fixo(visto, fixa)) << ::testing::PrintToString(visto);
+            EXPECT_TRUE(Programa().Aplicar("eth0", TConfigIP::Automatica()).Sucesso);
+        }
+        TVisto visto;
+        EXPECT_TRUE(EsperarODhcp(std::chrono::steady_clock::now(), 30, visto)) << ::testing::PrintToString(visto);
+        EXPECT_EQ(ClientesDhcpNoCliente(Lab()), 1);
     }
 }
 

@@ -121,6 +121,8 @@ void TLaboratorio::SetUp()
     std::vector<std::string> subida{"up", "--atraso", TALVANE_LAB_ATRASO, "--dono", std::to_string(getpid())};
     if (FModo == TModoCliente::NetworkManager)
         subida.push_back("--nm");
+    else if (FModo == TModoCliente::DhcpComPolkit)
+        subida.push_back("--polkit");
     if (!FConcessao.empty())
         subida.insert(subida.end(), {"--concessao", FConcessao});
     const auto saida = Lab(subida, 60);

@@ -22,10 +22,13 @@ struct TSaidaComando
 
 /// How the lab's client takes its address: from the lab's own DHCP client, or
 /// through NetworkManager on a system bus of the client's own (lab.sh up --nm).
+/// DhcpComPolkit: the lab's own DHCP client, with that bus and polkit but no
+/// NetworkManager (lab.sh up --polkit), for pkexec on such a desktop.
 enum class TModoCliente
 {
     DhcpDoLab,
-    NetworkManager
+    NetworkManager,
+    DhcpComPolkit
 };
 
 /// The lab of this test executable: up before the first test, with an instance
