@@ -33,7 +33,7 @@
 #include "app/uSistema.h"
 #include "base/uServico.h"
 #include "network/uAplicar.h"
-#include "network/uClientesDhcp.h"
+#include "platform/linux/uClientesDhcpLinux.h"
 #include "network/uRede.h"
 #include "platform/linux/uElevacaoLinux.h"
 #include "platform/linux/uPlataformaLinux.h"
