@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/Database.h>
@@ -106,12 +107,16 @@ TEST_F(PastasDoBanco, PastaQueNaoPodeSerCriadaUsaAPastaDoPrograma)
 
 TEST_F(PastasDoBanco, PastaDeDadosDoUsuario)
 {
+    // The user's data folder as the system names it: an environment variable on Linux,
+    // pointed at the test's own folder here; a known folder of the user's profile on Windows.
     const QByteArray anterior = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", Caminho("xdg").toLocal8Bit());
+    const QString dados = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString caminho = CaminhoDoBanco();
     qputenv("XDG_DATA_HOME", anterior);
-    EXPECT_EQ(caminho, Caminho("xdg/Talvane/db.sdb"));
-    EXPECT_TRUE(QFileInfo(Caminho("xdg/Talvane")).isDir());
+    ASSERT_FALSE(dados.isEmpty());
+    EXPECT_EQ(caminho, dados + "/Talvane/db.sdb");
+    EXPECT_TRUE(QFileInfo(dados + "/Talvane").isDir());
 }
 
 TEST(DataHoraDoBanco, TextoOrdenavelEIdaEVolta)

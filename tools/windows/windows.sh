@@ -214,12 +214,14 @@ nucleo() {
 # A Windows path of Wine's drive Z: (the whole file system).
 caminho_wine() { printf 'Z:%s' "${1//\//\\}"; }
 
-# Under wine64 (Debian puts it outside PATH) with a prefix of the cache's own, in a namespace that holds only loopback.
-# A server kept up for the whole run spares each test starting Wine anew.
+# Under wine64 (Debian puts it outside PATH), in a namespace that holds only loopback. The
+# prefix, and with it the user's profile, registry and known folders the tests write to,
+# belongs to the build tree, as the Linux tests' home folder does. A server kept up for the
+# whole run spares each test starting Wine anew.
 testes_wine() {
   local runtime
   runtime=$(dirname "$(x86_64-w64-mingw32-gcc-posix -print-libgcc-file-name)")
-  export WINEPREFIX=$CACHE/wine WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEPREFIX=$BUILD/tests/wine WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   WINEPATH="$(caminho_wine "$QT/bin");$(caminho_wine "$runtime");$(caminho_wine /usr/x86_64-w64-mingw32/lib)"
   export WINEPATH
   mkdir -p "$WINEPREFIX"
