@@ -180,16 +180,17 @@ libcurl() {
   marcar curl "$versao"
 }
 
-# Against the SQLite above, not the copy SQLiteCpp carries.
+# Against the SQLite above, not the copy SQLiteCpp carries, and like it without loading
+# extensions (the mark names that too, so a library built before with them is rebuilt).
 sqlitecpp() {
   local versao fonte obra=$TRABALHO/sqlitecpp
-  versao=$(versao_de libsqlitecpp-dev)
+  versao="$(versao_de libsqlitecpp-dev) sem extensões"
   feito sqlitecpp "$versao" && [ -f "$PREFIXO/lib/libSQLiteCpp.a" ] && return 0
   fonte=$(fonte_de libsqlitecpp-dev)
   rm -rf "$obra"
   cmake_cruzado -S "$fonte" -B "$obra" -DCMAKE_INSTALL_PREFIX="$PREFIXO" \
     -DSQLITECPP_INTERNAL_SQLITE=OFF -DSQLITECPP_RUN_CPPLINT=OFF -DSQLITECPP_RUN_CPPCHECK=OFF \
-    -DSQLITECPP_BUILD_TESTS=OFF -DSQLITECPP_BUILD_EXAMPLES=OFF \
+    -DSQLITECPP_BUILD_TESTS=OFF -DSQLITECPP_BUILD_EXAMPLES=OFF -DSQLITE_OMIT_LOAD_EXTENSION=ON \
     -DSQLite3_INCLUDE_DIR="$PREFIXO/include" -DSQLite3_LIBRARY="$PREFIXO/lib/libsqlite3.a" >/dev/null
   cmake --build "$obra" -j "$JOBS"
   cmake --install "$obra" >/dev/null
