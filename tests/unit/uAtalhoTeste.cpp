@@ -87,7 +87,7 @@ TEST_F(AtalhoArquivo, SemPastaDaAreaDeTrabalhoExplicaENadaGrava)
     const QString ausente = FPasta.filePath(QStringLiteral("Área de Trabalho"));
     const QString erro = CriarAtalho(FAtalho, ausente);
     EXPECT_TRUE(erro.startsWith(QStringLiteral("Não foi possível criar o atalho"))) << erro.toStdString();
-    EXPECT_TRUE(erro.contains(ausente));
+    EXPECT_TRUE(erro.contains(QDir::toNativeSeparators(ausente)));
     EXPECT_FALSE(QFile::exists(ausente));
 
     EXPECT_FALSE(CriarAtalho(FAtalho, QString()).isEmpty());

@@ -134,7 +134,7 @@ TEST_F(PastasDoBanco, ArquivoQueNaoEBancoDaErroClaroENaoEAlterado)
     const QByteArray lixo = QByteArray("isto não é um banco de dados\n").repeated(200);
     Escrever("db.sdb", lixo);
     const QString mensagem = MensagemAoAbrir(Caminho("db.sdb"));
-    EXPECT_TRUE(mensagem.startsWith(QString::fromUtf8("Não foi possível abrir o banco de dados ") + Caminho("db.sdb")))
+    EXPECT_TRUE(mensagem.startsWith(QString::fromUtf8("Não foi possível abrir o banco de dados ") + QDir::toNativeSeparators(Caminho("db.sdb"))))
         << mensagem.toStdString();
     EXPECT_EQ(Ler("db.sdb"), lixo);
     EXPECT_EQ(QDir(FPasta.path()).entryList(QDir::Files), QStringList{"db.sdb"});
@@ -160,7 +160,7 @@ TEST_F(PastasDoBanco, BancoTrancadoFalhaLogoEContinuaIntacto)
     SQLite::Database outroPrograma(banco.toStdString(), SQLite::OPEN_READWRITE);
     outroPrograma.exec("BEGIN EXCLUSIVE");
     const QString mensagem = MensagemAoAbrir(banco);
-    EXPECT_TRUE(mensagem.startsWith(QString::fromUtf8("Não foi possível abrir o banco de dados ") + banco))
+    EXPECT_TRUE(mensagem.startsWith(QString::fromUtf8("Não foi possível abrir o banco de dados ") + QDir::toNativeSeparators(banco)))
         << mensagem.toStdString();
     EXPECT_TRUE(mensagem.contains("locked")) << mensagem.toStdString();
     outroPrograma.exec("ROLLBACK");
