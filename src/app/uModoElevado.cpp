@@ -272,6 +272,14 @@ bool TAmbienteRoteiro::EntradaPronta(QIODevice& AEntrada, int ALimiteMs)
 #endif
 }
 
+int TAmbienteRoteiro::ExecutorInstalado(const QStringList& APalavras, int ALimiteMs, QString& ASaida)
+{
+    if (const auto executor = TServico<IExecutorComandos>::Atual())
+        return executor->Executar(APalavras, ALimiteMs, ASaida);
+    ASaida = QStringLiteral("nenhum executor de comandos neste sistema");
+    return CodigoFalha;
+}
+
 std::shared_ptr<IPontoDeRetorno> TAmbienteRoteiro::PontoInstalado()
 {
     return TServico<IPontoDeRetorno>::Atual();

@@ -60,7 +60,7 @@ public:
 /// What running a script needs from the system; tests pass fakes.
 struct TAmbienteRoteiro
 {
-    TExecutor Executar = ExecutarOculto;
+    TExecutor Executar = ExecutorInstalado;
     /// Whether the inventory lists an adapter with this interface name.
     std::function<bool(const QString& AInterface)> AdaptadorListado = InterfaceListada;
     /// Whether AConexao (a UUID) is the NetworkManager connection of an adapter the
@@ -73,6 +73,8 @@ struct TAmbienteRoteiro
     /// The system's snapshots, asked when a change needs them; none where it keeps none.
     std::function<std::shared_ptr<IPontoDeRetorno>()> Retorno = PontoInstalado;
 
+    /// The system's runner; without one every command fails and says so.
+    static int ExecutorInstalado(const QStringList& APalavras, int ALimiteMs, QString& ASaida);
     static bool InterfaceListada(const QString& AInterface);
     static bool ConexaoDeAdaptador(const QString& AConexao);
     static qint64 RelogioMonotonicoMs();

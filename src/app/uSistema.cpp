@@ -11,5 +11,6 @@ void InstalarSistema(const TSistema& ASistema)
     TServico<IAgenteAutenticacao>::Instalar(ASistema.Agente);
     TServico<IFonteTema>::Instalar(ASistema.FonteTema);
     TServico<IRelogio>::Instalar(ASistema.Relogio);
+    TServico<IExecutorComandos>::Instalar(ASistema.Executor);
     TServico<IPontoDeRetorno>::Instalar(ASistema.PontoDeRetorno);
 }

@@ -13,7 +13,7 @@
 /// @brief Everything the program asks of the operating system, each interface declared in
 /// its own layer. The platform layer fills it at start-up; tests fill what they fake. A
 /// member left empty means: the adapters list is empty, every probe fails, nothing can be
-/// elevated nor described (applying fails with the reason), no password is asked for
+/// elevated nor described nor run (applying fails with the reason), no password is asked for
 /// where the desktop runs no authentication agent, the theme follows the desktop's
 /// palette, and the clock is the system's.
 struct TSistema
@@ -26,6 +26,8 @@ struct TSistema
     std::shared_ptr<IAgenteAutenticacao> Agente;
     std::shared_ptr<IFonteTema> FonteTema;
     std::shared_ptr<IRelogio> Relogio;
+    /// Runs the allowed commands of a change, in the elevated copy (or a program run as root).
+    std::shared_ptr<IExecutorComandos> Executor;
     /// Only the elevated copy takes snapshots of an adapter.
     std::shared_ptr<IPontoDeRetorno> PontoDeRetorno;
 };

@@ -67,22 +67,21 @@ bool ComandoPermitido(const QString& ALinha);
 // Argument checks shared by the allow-list and the platform's detection.
 bool NomeInterfaceValido(const QString& ANome);
 bool UuidValido(const QString& ATexto);
-
-/// Absolute path of the system program ANome from the fixed system folders (never PATH):
-/// a regular, executable file owned by root and writable by nobody else; empty otherwise.
-QString LocalizarPrograma(const QString& ANome);
+/// A dotted IPv4 address in canonical form a DNS server may have (loopback included).
+bool ServidorDnsValido(const QString& ATexto);
 
 /// Runs the words of one allowed command for at most ALimiteMs and returns its exit code
 /// (non-zero on any failure); ASaida receives its merged output, trimmed.
 using TExecutor = std::function<int(const QStringList& APalavras, int ALimiteMs, QString& ASaida)>;
 
-/// The real executor: the program by absolute path, no shell, output of stdout and stderr
-/// merged, at most ALimiteMs (a command still running then is killed and reports
-/// CodigoAindaRodando). The internal operation "@resolv.conf" rewrites CaminhoResolvConf;
-/// "@parar-dhcp" stops every DHCP client of the interface (network/uClientesDhcp.h).
-int ExecutarOculto(const QStringList& APalavras, int ALimiteMs, QString& ASaida);
-
-/// Replaces the nameserver lines of the resolver file at ACaminho with AServidores,
-/// keeping its other lines. The file must be a regular file (links are refused) and is
-/// rewritten in place, so a bind-mounted file keeps working. Returns 0 or an errno value.
-int ReescreverResolvConf(const QString& ACaminho, const QStringList& AServidores, QString& ASaida);
+/// @brief The system's runner of allowed commands, implemented by the platform layer: each
+/// program by absolute path, no shell, stdout and stderr merged, at most ALimiteMs (a command
+/// still running then is killed and reports CodigoAindaRodando). It also carries out the
+/// internal operations: OperacaoResolvConf rewrites the resolver file and OperacaoPararDhcp
+/// stops every DHCP client of the interface.
+class IExecutorComandos
+{
+public:
+    virtual ~IExecutorComandos() = default;
+    virtual int Executar(const QStringList& APalavras, int ALimiteMs, QString& ASaida) = 0;
+};

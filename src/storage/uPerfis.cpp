@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 
@@ -573,7 +574,12 @@ void TRepositorioPerfis::GuardarCopiaBoa() const
         QFile::remove(temporaria);
         return;
     }
-    if (std::rename(QFile::encodeName(temporaria).constData(), QFile::encodeName(copia).constData()) != 0)
+    // A rename that replaces the previous copy at once on every system (Windows' C rename
+    // refuses an existing target, which would keep the first copy for ever).
+    std::error_code erro;
+    std::filesystem::rename(std::filesystem::path(temporaria.toStdU16String()),
+                            std::filesystem::path(copia.toStdU16String()), erro);
+    if (erro)
         QFile::remove(temporaria);
 }
 

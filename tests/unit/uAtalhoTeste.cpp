@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -62,9 +60,6 @@ TEST_F(AtalhoArquivo, GravaExecutavelESubstituiOAnterior)
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(arquivo.readAll()), TextoDoAtalho(FAtalho));
     arquivo.close();
-    struct stat estado{};
-    ASSERT_EQ(stat(QFile::encodeName(Caminho()).constData(), &estado), 0);
-    EXPECT_EQ(estado.st_mode & 07777, 0755u);
 
     FAtalho.Nome = QStringLiteral("Talvane (English)");
     ASSERT_EQ(CriarAtalho(FAtalho, FPasta.path()), QString());
@@ -73,12 +68,26 @@ TEST_F(AtalhoArquivo, GravaExecutavelESubstituiOAnterior)
     EXPECT_EQ(QDir(FPasta.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
+TEST_F(AtalhoArquivo, ExecutavelPorTodosGravavelSoPeloDono)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows marks no file executable: a desktop entry there is only text";
+#endif
+    ASSERT_EQ(CriarAtalho(FAtalho, FPasta.path()), QString());
+    constexpr QFile::Permissions Modos = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                         QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                                         QFile::ExeOther;
+    EXPECT_EQ(QFile::permissions(Caminho()) & Modos,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                  QFile::ReadOther | QFile::ExeOther);
+}
+
 TEST_F(AtalhoArquivo, SemPastaDaAreaDeTrabalhoExplicaENadaGrava)
 {
     const QString ausente = FPasta.filePath(QStringLiteral("Área de Trabalho"));
     const QString erro = CriarAtalho(FAtalho, ausente);
     EXPECT_TRUE(erro.startsWith(QStringLiteral("Não foi possível criar o atalho"))) << erro.toStdString();
-    EXPECT_TRUE(erro.contains(ausente));
+    EXPECT_TRUE(erro.contains(QDir::toNativeSeparators(ausente)));
     EXPECT_FALSE(QFile::exists(ausente));
 
     EXPECT_FALSE(CriarAtalho(FAtalho, QString()).isEmpty());

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/Database.h>
@@ -106,12 +107,16 @@ TEST_F(PastasDoBanco, PastaQueNaoPodeSerCriadaUsaAPastaDoPrograma)
 
 TEST_F(PastasDoBanco, PastaDeDadosDoUsuario)
 {
+    // The user's data folder as the system names it: an environment variable on Linux,
+    // pointed at the test's own folder here; a known folder of the user's profile on Windows.
     const QByteArray anterior = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", Caminho("xdg").toLocal8Bit());
+    const QString dados = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString caminho = CaminhoDoBanco();
     qputenv("XDG_DATA_HOME", anterior);
-    EXPECT_EQ(caminho, Caminho("xdg/Talvane/db.sdb"));
-    EXPECT_TRUE(QFileInfo(Caminho("xdg/Talvane")).isDir());
+    ASSERT_FALSE(dados.isEmpty());
+    EXPECT_EQ(caminho, dados + "/Talvane/db.sdb");
+    EXPECT_TRUE(QFileInfo(dados + "/Talvane").isDir());
 }
 
 TEST(DataHoraDoBanco, TextoOrdenavelEIdaEVolta)
@@ -129,7 +134,7 @@ TEST_F(PastasDoBanco, ArquivoQueNaoEBancoDaErroClaroENaoEAlterado)
     const QByteArray lixo = QByteArray("isto não é um banco de dados\n").repeated(200);
     Escrever("db.sdb", lixo);
     const QString mensagem = MensagemAoAbrir(Caminho("db.sdb"));
-    EXPECT_TRUE(mensagem.startsWith(QString::fromUtf8("Não foi possível abrir o banco de dados ") + Caminho("db.sdb")))
+    EXPECT_TRUE(mensagem.startsWith(QString::fromUtf8("Não foi possível abrir o banco de dados ") + QDir::toNativeSeparators(Caminho("db.sdb"))))
         << mensagem.toStdString();
     EXPECT_EQ(Ler("db.sdb"), lixo);
     EXPECT_EQ(QDir(FPasta.path()).entryList(QDir::Files), QStringList{"db.sdb"});
@@ -155,7 +160,7 @@ TEST_F(PastasDoBanco, BancoTrancadoFalhaLogoEContinuaIntacto)
     SQLite::Database outroPrograma(banco.toStdString(), SQLite::OPEN_READWRITE);
     outroPrograma.exec("BEGIN EXCLUSIVE");
     const QString mensagem = MensagemAoAbrir(banco);
-    EXPECT_TRUE(mensagem.startsWith(QString::fromUtf8("Não foi possível abrir o banco de dados ") + banco))
+    EXPECT_TRUE(mensagem.startsWith(QString::fromUtf8("Não foi possível abrir o banco de dados ") + QDir::toNativeSeparators(banco)))
         << mensagem.toStdString();
     EXPECT_TRUE(mensagem.contains("locked")) << mensagem.toStdString();
     outroPrograma.exec("ROLLBACK");

@@ -723,3 +723,34 @@ TEST_F(Roteiro, EsperaPelaEntradaDeVerdade)
     EXPECT_TRUE(TAmbienteRoteiro::EntradaPronta(leitura, 50));
     EXPECT_FALSE(LerConfirmacao(leitura));
 }
+
+/// Answers every command with a code and output of its own, and keeps what it was given.
+class TExecutorFalso final : public IExecutorComandos
+{
+public:
+    int Executar(const QStringList& APalavras, int ALimiteMs, QString& ASaida) override
+    {
+        Palavras = APalavras;
+        LimiteMs = ALimiteMs;
+        ASaida = QStringLiteral("feito");
+        return 9;
+    }
+    QStringList Palavras;
+    int LimiteMs = 0;
+};
+
+TEST(ExecutorDoRoteiro, UsaOInstaladoEFalhaSemNenhum)
+{
+    QString saida;
+    const QStringList palavras = {"ip", "link", "set", "eth0", "up"};
+    EXPECT_EQ(TAmbienteRoteiro::ExecutorInstalado(palavras, 1000, saida), CodigoFalha);
+    EXPECT_FALSE(saida.isEmpty()) << "a command that could not run says why";
+
+    auto executor = std::make_shared<TExecutorFalso>();
+    TServico<IExecutorComandos>::Instalar(executor);
+    EXPECT_EQ(TAmbienteRoteiro{}.Executar(palavras, 1000, saida), 9);
+    TServico<IExecutorComandos>::Instalar(nullptr);
+    EXPECT_EQ(saida, "feito");
+    EXPECT_EQ(executor->Palavras, palavras);
+    EXPECT_EQ(executor->LimiteMs, 1000);
+}

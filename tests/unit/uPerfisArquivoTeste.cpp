@@ -6,6 +6,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -268,7 +269,7 @@ TEST_F(ArquivoDePerfis, ArquivoIlegivelDizQualArquivo)
     for (const QString& caminho : {ausente, pasta})
     {
         const QString mensagem = ErroAoImportar(caminho);
-        EXPECT_TRUE(mensagem.startsWith(QString::fromUtf8("Não foi possível ler o arquivo ") + caminho + "."))
+        EXPECT_TRUE(mensagem.startsWith(QString::fromUtf8("Não foi possível ler o arquivo ") + QDir::toNativeSeparators(caminho) + "."))
             << mensagem.toStdString();
     }
 }

@@ -401,7 +401,7 @@ TEST_F(RepositorioPerfis, BancoSomenteLeituraDizQualArquivoEOQueFazer)
         catch (const SQLite::Exception& erro)
         {
             const QString mensagem = QString::fromUtf8(erro.what());
-            EXPECT_TRUE(mensagem.startsWith("O banco de dados " + Caminho() +
+            EXPECT_TRUE(mensagem.startsWith("O banco de dados " + QDir::toNativeSeparators(Caminho()) +
                                             " está somente para leitura, então a mudança não foi gravada. Verifique"))
                 << mensagem.toStdString();
         }
@@ -499,7 +499,7 @@ TEST_F(RepositorioPerfis, SemCopiaBoaOBancoDanificadoDaLugarAUmVazioEAvisa)
     EXPECT_EQ(FRepositorio->AvisoDeRecuperacao(),
               QString("O banco de dados %1 estava danificado. Ele foi guardado como %2; não havia cópia boa para "
                       "restaurar, então os perfis começam vazios.")
-                  .arg(Caminho(), FPasta.filePath(danificados[0])));
+                  .arg(QDir::toNativeSeparators(Caminho()), QDir::toNativeSeparators(FPasta.filePath(danificados[0]))));
     FRepositorio->Salvar(Perfil("Loja", miAutomatico, "", true));
     EXPECT_EQ(NomesNoArquivo(CaminhoDaCopiaBoa(Caminho())), QStringList{"Loja"});
 }

@@ -180,16 +180,17 @@ libcurl() {
   marcar curl "$versao"
 }
 
-# Against the SQLite above, not the copy SQLiteCpp carries.
+# Against the SQLite above, not the copy SQLiteCpp carries, and like it without loading
+# extensions (the mark names that too, so a library built before with them is rebuilt).
 sqlitecpp() {
   local versao fonte obra=$TRABALHO/sqlitecpp
-  versao=$(versao_de libsqlitecpp-dev)
+  versao="$(versao_de libsqlitecpp-dev) sem extensões"
   feito sqlitecpp "$versao" && [ -f "$PREFIXO/lib/libSQLiteCpp.a" ] && return 0
   fonte=$(fonte_de libsqlitecpp-dev)
   rm -rf "$obra"
   cmake_cruzado -S "$fonte" -B "$obra" -DCMAKE_INSTALL_PREFIX="$PREFIXO" \
     -DSQLITECPP_INTERNAL_SQLITE=OFF -DSQLITECPP_RUN_CPPLINT=OFF -DSQLITECPP_RUN_CPPCHECK=OFF \
-    -DSQLITECPP_BUILD_TESTS=OFF -DSQLITECPP_BUILD_EXAMPLES=OFF \
+    -DSQLITECPP_BUILD_TESTS=OFF -DSQLITECPP_BUILD_EXAMPLES=OFF -DSQLITE_OMIT_LOAD_EXTENSION=ON \
     -DSQLite3_INCLUDE_DIR="$PREFIXO/include" -DSQLite3_LIBRARY="$PREFIXO/lib/libsqlite3.a" >/dev/null
   cmake --build "$obra" -j "$JOBS"
   cmake --install "$obra" >/dev/null
@@ -214,12 +215,14 @@ nucleo() {
 # A Windows path of Wine's drive Z: (the whole file system).
 caminho_wine() { printf 'Z:%s' "${1//\//\\}"; }
 
-# Under wine64 (Debian puts it outside PATH) with a prefix of the cache's own, in a namespace that holds only loopback.
-# A server kept up for the whole run spares each test starting Wine anew.
+# Under wine64 (Debian puts it outside PATH), in a namespace that holds only loopback. The
+# prefix, and with it the user's profile, registry and known folders the tests write to,
+# belongs to the build tree, as the Linux tests' home folder does. A server kept up for the
+# whole run spares each test starting Wine anew.
 testes_wine() {
   local runtime
   runtime=$(dirname "$(x86_64-w64-mingw32-gcc-posix -print-libgcc-file-name)")
-  export WINEPREFIX=$CACHE/wine WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEPREFIX=$BUILD/tests/wine WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   WINEPATH="$(caminho_wine "$QT/bin");$(caminho_wine "$runtime");$(caminho_wine /usr/x86_64-w64-mingw32/lib)"
   export WINEPATH
   mkdir -p "$WINEPREFIX"

@@ -21,6 +21,7 @@
 #include <QProcess>
 
 #include "base/uTraducao.h"
+#include "platform/linux/uExecutorLinux.h"
 
 namespace
 {

@@ -2,6 +2,7 @@
 
 #include "platform/linux/uAgenteLinux.h"
 #include "platform/linux/uElevacaoLinux.h"
+#include "platform/linux/uExecutorLinux.h"
 #include "platform/linux/uInventarioLinux.h"
 #include "platform/linux/uRetornoLinux.h"
 #include "platform/linux/uSondasLinux.h"
@@ -24,6 +25,8 @@ TSistema NovoSistemaLinux()
     sistema.Elevacao = std::make_shared<TElevacaoLinux>();
     sistema.DescricaoRede = std::make_shared<TDescricaoRedeLinux>();
     sistema.Agente = std::make_shared<TAgenteLinux>();
+    // Run as root, the program applies a change itself.
+    sistema.Executor = std::make_shared<TExecutorLinux>();
     return sistema;
 }
 
@@ -38,5 +41,6 @@ TSistema SistemaElevadoLinux()
     sistema.DescricaoRede = std::make_shared<TDescricaoRedeLinux>();
     // Reaches NetworkManager only when a change with a way back is run.
     sistema.PontoDeRetorno = std::make_shared<TPontoDeRetornoLinux>();
+    sistema.Executor = std::make_shared<TExecutorLinux>();
     return sistema;
 }

@@ -16,5 +16,6 @@ TSistema NovoSistemaLinux();
 /// What the elevated copy needs before it runs, and nothing that talks to the system's
 /// services while it is built: the elevation, the adapter inventory, which built before
 /// any application object reads netlink and sysfs only, the description of an adapter's
-/// system (its NetworkManager connection) and NetworkManager's snapshots.
+/// system (its NetworkManager connection), NetworkManager's snapshots and the runner of
+/// the commands.
 TSistema SistemaElevadoLinux();

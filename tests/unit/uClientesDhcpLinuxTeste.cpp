@@ -11,7 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "network/uClientesDhcp.h"
+#include "platform/linux/uClientesDhcpLinux.h"
 #include "uImpressaoQt.h"
 
 TEST(ClienteDaInterface, ReconheceCadaClienteEAInterfaceQueEleNomeia)

@@ -1,20 +1,17 @@
-#include "network/uClientesDhcp.h"
+#include "platform/linux/uClientesDhcpLinux.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#ifdef Q_OS_LINUX
-#include <poll.h>
-#include <sys/syscall.h>
-#endif
 
 namespace
 {
@@ -120,7 +117,6 @@ bool DeRoot(const QString& APasta)
     return ::stat(QFile::encodeName(APasta).constData(), &info) == 0 && info.st_uid == 0;
 }
 
-#ifdef Q_OS_LINUX
 // dhcpcd with no interface named manages every one.
 bool GerenciaTodas(const QStringList& AArgv)
 {
@@ -149,7 +145,6 @@ bool Terminou(int APidfd, int ALimiteMs)
     while (pronto < 0 && errno == EINTR);
     return pronto > 0;
 }
-#endif
 } // namespace
 
 bool ClienteDaInterface(const QStringList& AArgv, const QString& AInterface, QString* APrograma)
@@ -190,7 +185,6 @@ QList<TClienteDhcp> ClientesDhcpDaInterface(const QString& AInterface, const QSt
     return clientes;
 }
 
-#ifdef Q_OS_LINUX
 int PararClientesDhcp(const QString& AInterface, int ALimiteMs, QString& ASaida)
 {
     ASaida.clear();
@@ -231,12 +225,3 @@ int PararClientesDhcp(const QString& AInterface, int ALimiteMs, QString& ASaida)
     ASaida = feitos.isEmpty() ? QString() : QStringLiteral("parado: ") + feitos.join(QStringLiteral(", "));
     return 0;
 }
-#else
-// Elsewhere the system's own DHCP service holds the adapter: there is no client process
-// to stop, and the change itself is made through that service.
-int PararClientesDhcp(const QString&, int, QString& ASaida)
-{
-    ASaida.clear();
-    return 0;
-}
-#endif
