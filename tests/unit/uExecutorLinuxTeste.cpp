@@ -6,6 +6,17 @@
 #include "network/uAplicar.h"
 #include "platform/linux/uExecutorLinux.h"
 
+namespace
+{
+
+bool Escrever(const QString& ACaminho, const QByteArray& ADados)
+{
+    QFile arquivo(ACaminho);
+    return arquivo.open(QIODevice::WriteOnly) && arquivo.write(ADados) == ADados.size();
+}
+
+} // namespace
+
 TEST(LocalizarPrograma, SoNomesSimplesNasPastasDoSistema)
 {
     const QString ip = LocalizarPrograma("ip");
@@ -30,10 +41,8 @@ TEST(ReescreverResolvConf, TrocaOsServidoresEGuardaAsOutrasLinhas)
 {
     QTemporaryDir pasta;
     const QString caminho = pasta.filePath("resolv.conf");
+    ASSERT_TRUE(Escrever(caminho, "# gerado pelo DHCP\nsearch casa.lan\nnameserver 192.168.0.1\n  nameserver 192.168.0.2\noptions edns0\n"));
     QFile arquivo(caminho);
-    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
-    arquivo.write("# gerado pelo DHCP\nsearch casa.lan\nnameserver 192.168.0.1\n  nameserver 192.168.0.2\noptions edns0\n");
-    arquivo.close();
 
     QString saida;
     ASSERT_EQ(ReescreverResolvConf(caminho, {"1.1.1.1", "8.8.8.8"}, saida), 0) << saida.toStdString();
@@ -46,10 +55,7 @@ TEST(ReescreverResolvConf, RecusaLigacoesServidoresInvalidosEArquivoAusente)
 {
     QTemporaryDir pasta;
     const QString alvo = pasta.filePath("alvo");
-    QFile arquivo(alvo);
-    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
-    arquivo.write("nameserver 192.168.0.1\n");
-    arquivo.close();
+    ASSERT_TRUE(Escrever(alvo, "nameserver 192.168.0.1\n"));
     const QString ligacao = pasta.filePath("resolv.conf");
     ASSERT_TRUE(QFile::link(alvo, ligacao));
 
@@ -60,6 +66,7 @@ TEST(ReescreverResolvConf, RecusaLigacoesServidoresInvalidosEArquivoAusente)
     EXPECT_NE(ReescreverResolvConf(alvo, {"1.1.1.1", "1.0.0.1", "8.8.8.8"}, saida), 0);
     EXPECT_NE(ReescreverResolvConf(pasta.filePath("ausente"), {"1.1.1.1"}, saida), 0);
     EXPECT_FALSE(saida.isEmpty());
+    QFile arquivo(alvo);
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     EXPECT_EQ(arquivo.readAll(), "nameserver 192.168.0.1\n");
 }
