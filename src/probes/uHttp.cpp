@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
+// The calls go through the table below, not the header's checking macros.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 #if __has_include(<netinet/tcp.h>)
 #include <netinet/in.h>
@@ -14,8 +15,62 @@
 
 #include "base/uServico.h"
 
+#ifdef TALVANE_CURL_SOB_DEMANDA
+#include <QLibrary>
+#endif
+
 namespace
 {
+#define TALVANE_FUNCOES_CURL(X)                                                                               \
+    X(global_init) X(easy_init) X(easy_cleanup) X(easy_reset) X(easy_setopt) X(easy_getinfo) X(easy_perform) \
+    X(easy_strerror) X(multi_init) X(multi_cleanup) X(multi_setopt) X(multi_add_handle) X(multi_remove_handle) \
+    X(multi_perform) X(multi_poll) X(multi_info_read) X(slist_append) X(slist_free_all)
+
+/// libcurl's functions this file calls. On Linux the shared libcurl is loaded at the first
+/// request rather than with the program: mapping it and the thirty libraries it brings was
+/// most of what the program's start added to the dynamic loader's work.
+struct TLibcurl
+{
+#define TALVANE_MEMBRO(ANome) decltype(&::curl_##ANome) ANome = nullptr;
+    TALVANE_FUNCOES_CURL(TALVANE_MEMBRO)
+#undef TALVANE_MEMBRO
+    /// False when the library or one of its functions could not be found.
+    bool Carregada = false;
+};
+
+TLibcurl CarregarLibcurl()
+{
+    TLibcurl libcurl;
+#ifdef TALVANE_CURL_SOB_DEMANDA
+    // Never unloaded: its handles live as long as the program.
+    static QLibrary Biblioteca(QStringLiteral("curl"), 4);
+    if (!Biblioteca.load())
+        return libcurl;
+    libcurl.Carregada = true;
+#define TALVANE_RESOLVER(ANome)                                                                \
+    libcurl.ANome = reinterpret_cast<decltype(libcurl.ANome)>(Biblioteca.resolve("curl_" #ANome)); \
+    libcurl.Carregada = libcurl.Carregada && libcurl.ANome;
+    TALVANE_FUNCOES_CURL(TALVANE_RESOLVER)
+#undef TALVANE_RESOLVER
+#else
+#define TALVANE_LIGAR(ANome) libcurl.ANome = &::curl_##ANome;
+    TALVANE_FUNCOES_CURL(TALVANE_LIGAR)
+#undef TALVANE_LIGAR
+    libcurl.Carregada = true;
+#endif
+    // libcurl's global start-up is not safe to race with the first handles of other threads:
+    // it runs here, once, under the static's guard.
+    if (libcurl.Carregada)
+        libcurl.global_init(CURL_GLOBAL_DEFAULT);
+    return libcurl;
+}
+
+const TLibcurl& Libcurl()
+{
+    static const TLibcurl Carregada = CarregarLibcurl();
+    return Carregada;
+}
+
 struct TRecepcao
 {
     QByteArray* Corpo;
@@ -61,7 +116,7 @@ int AoProgredir(void* AContexto, curl_off_t, curl_off_t ARecebidos, curl_off_t, 
     }
     // Connecting has its own time-out: the stall clock starts once the request can go out.
     curl_off_t conectado = 0;
-    curl_easy_getinfo(acompanhamento->Curl, CURLINFO_PRETRANSFER_TIME_T, &conectado);
+    Libcurl().easy_getinfo(acompanhamento->Curl, CURLINFO_PRETRANSFER_TIME_T, &conectado);
     const auto agora = std::chrono::steady_clock::now();
     if (conectado == 0 || ARecebidos + AEnviados != acompanhamento->UltimoTotal)
     {
@@ -77,35 +132,28 @@ int AoProgredir(void* AContexto, curl_off_t, curl_off_t ARecebidos, curl_off_t, 
     return 0;
 }
 
-// libcurl's global start-up is not safe to race with the first handles of other threads.
-void IniciarCurl()
-{
-    static std::once_flag iniciado;
-    std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // The options every request shares: the guards, the time-outs, the body sink and the watch.
 void Preparar(CURL* ACurl, const QByteArray& AUrl, char* ADetalhe, int ATempoConexaoMs, TRecepcao* ARecepcao,
               TAcompanhamento* AAcompanhamento)
 {
-    curl_easy_setopt(ACurl, CURLOPT_URL, AUrl.constData());
-    curl_easy_setopt(ACurl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(ACurl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(ACurl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(ACurl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(ACurl, CURLOPT_NOSIGNAL, 1L);
+    Libcurl().easy_setopt(ACurl, CURLOPT_URL, AUrl.constData());
+    Libcurl().easy_setopt(ACurl, CURLOPT_PROTOCOLS_STR, "http,https");
+    Libcurl().easy_setopt(ACurl, CURLOPT_FOLLOWLOCATION, 0L);
+    Libcurl().easy_setopt(ACurl, CURLOPT_SSL_VERIFYPEER, 1L);
+    Libcurl().easy_setopt(ACurl, CURLOPT_SSL_VERIFYHOST, 2L);
+    Libcurl().easy_setopt(ACurl, CURLOPT_NOSIGNAL, 1L);
     // When a name lookup outlasts the connection time-out, the system resolver's thread is
     // left to end on its own; by default libcurl would wait for it, past the time-out.
-    curl_easy_setopt(ACurl, CURLOPT_QUICK_EXIT, 1L);
-    curl_easy_setopt(ACurl, CURLOPT_USERAGENT, "Talvane/" TALVANE_VERSAO);
-    curl_easy_setopt(ACurl, CURLOPT_ERRORBUFFER, ADetalhe);
-    curl_easy_setopt(ACurl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ATempoConexaoMs));
-    curl_easy_setopt(ACurl, CURLOPT_WRITEFUNCTION, AoEscrever);
-    curl_easy_setopt(ACurl, CURLOPT_WRITEDATA, ARecepcao);
+    Libcurl().easy_setopt(ACurl, CURLOPT_QUICK_EXIT, 1L);
+    Libcurl().easy_setopt(ACurl, CURLOPT_USERAGENT, "Talvane/" TALVANE_VERSAO);
+    Libcurl().easy_setopt(ACurl, CURLOPT_ERRORBUFFER, ADetalhe);
+    Libcurl().easy_setopt(ACurl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ATempoConexaoMs));
+    Libcurl().easy_setopt(ACurl, CURLOPT_WRITEFUNCTION, AoEscrever);
+    Libcurl().easy_setopt(ACurl, CURLOPT_WRITEDATA, ARecepcao);
     // libcurl calls this at least about once a second, even while nothing moves.
-    curl_easy_setopt(ACurl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(ACurl, CURLOPT_XFERINFOFUNCTION, AoProgredir);
-    curl_easy_setopt(ACurl, CURLOPT_XFERINFODATA, AAcompanhamento);
+    Libcurl().easy_setopt(ACurl, CURLOPT_NOPROGRESS, 0L);
+    Libcurl().easy_setopt(ACurl, CURLOPT_XFERINFOFUNCTION, AoProgredir);
+    Libcurl().easy_setopt(ACurl, CURLOPT_XFERINFODATA, AAcompanhamento);
 }
 
 // A POST of ABytes from ADados, or from the read callback when ADados is null; returns the
@@ -113,13 +161,13 @@ void Preparar(CURL* ACurl, const QByteArray& AUrl, char* ADetalhe, int ATempoCon
 curl_slist* PrepararCorpo(CURL* ACurl, const char* ADados, int64_t ABytes)
 {
     // Without an empty Expect, libcurl waits for a "100 Continue" before a large body.
-    curl_slist* cabecalhos = curl_slist_append(nullptr, "Expect:");
-    cabecalhos = curl_slist_append(cabecalhos, "Content-Type: application/octet-stream");
-    curl_easy_setopt(ACurl, CURLOPT_HTTPHEADER, cabecalhos);
-    curl_easy_setopt(ACurl, CURLOPT_POST, 1L);
-    curl_easy_setopt(ACurl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(ABytes));
+    curl_slist* cabecalhos = Libcurl().slist_append(nullptr, "Expect:");
+    cabecalhos = Libcurl().slist_append(cabecalhos, "Content-Type: application/octet-stream");
+    Libcurl().easy_setopt(ACurl, CURLOPT_HTTPHEADER, cabecalhos);
+    Libcurl().easy_setopt(ACurl, CURLOPT_POST, 1L);
+    Libcurl().easy_setopt(ACurl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(ABytes));
     if (ADados)
-        curl_easy_setopt(ACurl, CURLOPT_POSTFIELDS, ADados);
+        Libcurl().easy_setopt(ACurl, CURLOPT_POSTFIELDS, ADados);
     return cabecalhos;
 }
 
@@ -132,7 +180,7 @@ QString ErroDe(CURLcode ACodigo, const TAcompanhamento& AAcompanhamento, const T
         return QStringLiteral("Resposta maior que %1 bytes").arg(ARecepcao.Limite);
     if (ADetalhe[0] != '\0')
         return QString::fromUtf8(ADetalhe).trimmed();
-    return QString::fromUtf8(curl_easy_strerror(ACodigo));
+    return QString::fromUtf8(Libcurl().easy_strerror(ACodigo));
 }
 } // namespace
 
@@ -141,14 +189,14 @@ TClienteHttp::TClienteHttp(int ATempoConexaoMs, int ATempoRespostaMs)
       FTempoConexaoMs(ATempoConexaoMs),
       FTempoRespostaMs(ATempoRespostaMs)
 {
-    IniciarCurl();
-    FCurl = curl_easy_init();
+    if (Libcurl().Carregada)
+        FCurl = Libcurl().easy_init();
 }
 
 TClienteHttp::~TClienteHttp()
 {
     if (FCurl)
-        curl_easy_cleanup(static_cast<CURL*>(FCurl));
+        Libcurl().easy_cleanup(static_cast<CURL*>(FCurl));
 }
 
 void TClienteHttp::DefinirLimiteCorpo(int64_t ABytes)
@@ -181,24 +229,24 @@ TRespostaHttp TClienteHttp::Executar(const QString& AUrl, const QByteArray* ACor
         return resposta;
     }
     // A reset keeps the open connections, so repeated requests reuse them.
-    curl_easy_reset(curl);
+    Libcurl().easy_reset(curl);
 
     const QByteArray url = AUrl.toUtf8();
     char detalhe[CURL_ERROR_SIZE] = {};
     TRecepcao recepcao{&resposta.Corpo, FLimiteCorpo};
     TAcompanhamento acompanhamento{curl, &AAoTransferir, std::chrono::milliseconds(FTempoRespostaMs)};
     Preparar(curl, url, detalhe, FTempoConexaoMs, &recepcao, &acompanhamento);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(FTempoTotalMs));
+    Libcurl().easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(FTempoTotalMs));
     curl_slist* cabecalhos = ACorpo ? PrepararCorpo(curl, ACorpo->constData(), ACorpo->size()) : nullptr;
 
-    const CURLcode codigo = curl_easy_perform(curl);
+    const CURLcode codigo = Libcurl().easy_perform(curl);
     // The handle keeps these pointers; they must not outlive this call.
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-    curl_slist_free_all(cabecalhos);
+    Libcurl().easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    Libcurl().easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    Libcurl().slist_free_all(cabecalhos);
 
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    Libcurl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     resposta.Status = status;
     resposta.Interrompida = acompanhamento.Interrompida;
     resposta.Respondeu = codigo == CURLE_OK;
@@ -252,15 +300,15 @@ struct TConexaoParalela
     }
 
     explicit TConexaoParalela(int ATempoRespostaMs)
-        : Curl(curl_easy_init()),
+        : Curl(Libcurl().easy_init()),
           Recepcao{&Descarte, 0},
           Acompanhamento{Curl, &SemObservador, std::chrono::milliseconds(ATempoRespostaMs)}
     {
     }
     ~TConexaoParalela()
     {
-        curl_slist_free_all(Cabecalhos);
-        curl_easy_cleanup(Curl);
+        Libcurl().slist_free_all(Cabecalhos);
+        Libcurl().easy_cleanup(Curl);
     }
     TConexaoParalela(const TConexaoParalela&) = delete;
     TConexaoParalela& operator=(const TConexaoParalela&) = delete;
@@ -284,13 +332,17 @@ class TTransferenciaCurl final : public ITransferenciaParalela
 public:
     TResultadoParalelo Transferir(const TPlanoParalelo& APlano) override
     {
-        IniciarCurl();
         TResultadoParalelo resultado;
-        CURLM* multi = curl_multi_init();
+        if (!Libcurl().Carregada)
+        {
+            resultado.Erro = QStringLiteral("Cliente HTTP indisponível");
+            return resultado;
+        }
+        CURLM* multi = Libcurl().multi_init();
         // One TCP connection per request at a time: several transfers multiplexed on one
         // HTTP/2 connection would share its congestion window, which is what the parallel
         // connections are there to avoid.
-        curl_multi_setopt(multi, CURLMOPT_PIPELINING, static_cast<long>(CURLPIPE_NOTHING));
+        Libcurl().multi_setopt(multi, CURLMOPT_PIPELINING, static_cast<long>(CURLPIPE_NOTHING));
         std::vector<std::unique_ptr<TConexaoParalela>> conexoes;
         int64_t recebidosConcluidos = 0;
         int64_t enviadosConcluidos = 0;
@@ -307,9 +359,9 @@ public:
         while (resultado.Erro.isEmpty())
         {
             int rodando = 0;
-            curl_multi_perform(multi, &rodando);
+            Libcurl().multi_perform(multi, &rodando);
             int naFila = 0;
-            while (CURLMsg* mensagem = curl_multi_info_read(multi, &naFila))
+            while (CURLMsg* mensagem = Libcurl().multi_info_read(multi, &naFila))
             {
                 if (mensagem->msg != CURLMSG_DONE)
                     continue;
@@ -343,13 +395,13 @@ public:
             // The allowance is spent and nothing but waiting bodies is left: done.
             if (!alguma || todasEsperam)
                 break;
-            curl_multi_poll(multi, nullptr, 0, EsperaMaximaMs, nullptr);
+            Libcurl().multi_poll(multi, nullptr, 0, EsperaMaximaMs, nullptr);
         }
         for (const auto& conexao : conexoes)
             if (conexao->Ativa)
-                curl_multi_remove_handle(multi, conexao->Curl);
+                Libcurl().multi_remove_handle(multi, conexao->Curl);
         conexoes.clear();
-        curl_multi_cleanup(multi);
+        Libcurl().multi_cleanup(multi);
         return resultado;
     }
 
@@ -359,7 +411,7 @@ private:
     static int64_t Contado(CURL* ACurl, CURLINFO AInfo)
     {
         curl_off_t bytes = 0;
-        curl_easy_getinfo(ACurl, AInfo, &bytes);
+        Libcurl().easy_getinfo(ACurl, AInfo, &bytes);
         return bytes;
     }
 
@@ -377,29 +429,29 @@ private:
             return false;
         CURL* curl = AConexao.Curl;
         // A reset keeps the connection, so the next request goes out on it at once.
-        curl_easy_reset(curl);
+        Libcurl().easy_reset(curl);
         AConexao.Url = pedido.Url.toUtf8();
         AConexao.Detalhe[0] = '\0';
         AConexao.Acompanhamento = TAcompanhamento{curl, &AConexao.SemObservador,
                                                   AConexao.Acompanhamento.TempoResposta};
         Preparar(curl, AConexao.Url, AConexao.Detalhe, APlano.TempoConexaoMs, &AConexao.Recepcao,
                  &AConexao.Acompanhamento);
-        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        Libcurl().easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
         // Larger reads and writes than libcurl's defaults cost fewer calls on a fast line.
-        curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024);
-        curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
-        curl_slist_free_all(AConexao.Cabecalhos);
+        Libcurl().easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024);
+        Libcurl().easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
+        Libcurl().slist_free_all(AConexao.Cabecalhos);
         AConexao.Cabecalhos = nullptr;
         AConexao.FaltaCorpo = pedido.BytesCorpo;
         AConexao.Esperando = false;
         if (pedido.BytesCorpo > 0)
         {
             AConexao.Cabecalhos = PrepararCorpo(curl, nullptr, pedido.BytesCorpo);
-            curl_easy_setopt(curl, CURLOPT_READFUNCTION, TConexaoParalela::LerCorpo);
-            curl_easy_setopt(curl, CURLOPT_READDATA, &AConexao);
-            curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, TConexaoParalela::AoCriarSocket);
+            Libcurl().easy_setopt(curl, CURLOPT_READFUNCTION, TConexaoParalela::LerCorpo);
+            Libcurl().easy_setopt(curl, CURLOPT_READDATA, &AConexao);
+            Libcurl().easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, TConexaoParalela::AoCriarSocket);
         }
-        curl_multi_add_handle(AMulti, curl);
+        Libcurl().multi_add_handle(AMulti, curl);
         AConexao.Ativa = true;
         return true;
     }
@@ -408,13 +460,13 @@ private:
     static QString Concluir(CURLM* AMulti, const TPlanoParalelo& APlano, CURLcode ACodigo,
                             TConexaoParalela& AConexao)
     {
-        curl_multi_remove_handle(AMulti, AConexao.Curl);
+        Libcurl().multi_remove_handle(AMulti, AConexao.Curl);
         AConexao.Ativa = false;
         if (ACodigo != CURLE_OK)
             return ErroDe(ACodigo, AConexao.Acompanhamento, AConexao.Recepcao, AConexao.Detalhe,
                           APlano.TempoRespostaMs);
         long status = 0;
-        curl_easy_getinfo(AConexao.Curl, CURLINFO_RESPONSE_CODE, &status);
+        Libcurl().easy_getinfo(AConexao.Curl, CURLINFO_RESPONSE_CODE, &status);
         if (status < 200 || status >= 300)
             return QStringLiteral("HTTP %1").arg(status);
         return {};
