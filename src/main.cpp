@@ -10,6 +10,7 @@
 #include <QStyleFactory>
 #include <QTextStream>
 
+#include "base/uArgumentos.h"
 #include "base/uServico.h"
 #include "dialogs/USenha.h"
 #include "kit/uMensagens.h"
@@ -46,7 +47,7 @@ int main(int argc, char** argv)
     // The elevated helper runs before anything needs a display, and never returns.
     InstalarSistema(SistemaElevadoLinux());
     OnElevateProc = TratadorDoRoteiro();
-    HandleElevatedLaunch(argc, argv);
+    HandleElevatedLaunch(ArgumentosDoProcesso(argc, argv), argc, argv);
 
     QApplication aplicacao(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Talvane"));

@@ -184,12 +184,9 @@ bool CanalDeVolta(int ADescritor)
 #endif
 }
 
-void HandleElevatedLaunch(int argc, char** argv)
+void HandleElevatedLaunch(const QStringList& AArgumentos, int argc, char** argv)
 {
-    QStringList argumentos;
-    for (int i = 1; i < argc; ++i)
-        argumentos << QString::fromLocal8Bit(argv[i]);
-    if (std::none_of(argumentos.cbegin(), argumentos.cend(), EhChaveElevacao))
+    if (std::none_of(AArgumentos.cbegin(), AArgumentos.cend(), EhChaveElevacao))
         return;
 #ifndef Q_OS_WIN
     // A program that stopped reading makes a write fail instead of killing the copy, which
@@ -209,7 +206,7 @@ void HandleElevatedLaunch(int argc, char** argv)
         QFile saida;
         entrada.open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
         saida.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
-        codigo = CodigoDoModoElevado(argumentos, entrada, saida);
+        codigo = CodigoDoModoElevado(AArgumentos, entrada, saida);
     }
     std::fflush(nullptr);
     std::_Exit(codigo);

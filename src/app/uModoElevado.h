@@ -36,11 +36,12 @@ int CodigoDoModoElevado(const QStringList& AArgumentos, QIODevice& AEntrada, QIO
 bool CanalDeVolta(int ADescritor);
 
 /// Call first thing in main(), after OnElevateProc and the platform's elevation are
-/// installed. Returns at once when the command line holds no elevation switch; otherwise
-/// runs the helper mode over the standard input and output and ends the process with its
-/// exit code (never returns). A standard output that is no CanalDeVolta runs nothing and
-/// ends with CodigoResultadoPerdido.
-void HandleElevatedLaunch(int argc, char** argv);
+/// installed, with the process's arguments after the program's name (ArgumentosDoProcesso)
+/// and main()'s own argc and argv for the application object the helper needs. Returns at
+/// once when AArgumentos hold no elevation switch; otherwise runs the helper mode over the
+/// standard input and output and ends the process with its exit code (never returns). A
+/// standard output that is no CanalDeVolta runs nothing and ends with CodigoResultadoPerdido.
+void HandleElevatedLaunch(const QStringList& AArgumentos, int argc, char** argv);
 
 /// @brief A snapshot of one adapter's configuration that the system itself puts back after
 /// a time unless it is dropped first; the platform layer implements it.

@@ -319,7 +319,7 @@ void AtenderOutraParte()
         for (QByteArray& texto : textos)
             argv.push_back(texto.data());
         argv.push_back(nullptr);
-        HandleElevatedLaunch(static_cast<int>(textos.size()), argv.data());
+        HandleElevatedLaunch(argumentos.mid(1), static_cast<int>(textos.size()), argv.data());
     }
     if (argumentos.value(1) == ParteNoCliente)
     {

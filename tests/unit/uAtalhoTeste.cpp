@@ -70,9 +70,6 @@ TEST_F(AtalhoArquivo, GravaExecutavelESubstituiOAnterior)
 
 TEST_F(AtalhoArquivo, ExecutavelPorTodosGravavelSoPeloDono)
 {
-#ifdef Q_OS_WIN
-    GTEST_SKIP() << "Windows marks no file executable: a desktop entry there is only text";
-#endif
     ASSERT_EQ(CriarAtalho(FAtalho, FPasta.path()), QString());
     constexpr QFile::Permissions Modos = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                          QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |

@@ -261,45 +261,40 @@ TEST_F(ModoElevado, SemAChaveVoltaSemChamarNada)
         return 0;
     };
     char programa[] = "talvane";
-    char outro[] = "/{00000000-0000-0000-0000-000000000000}";
-    char* argv[] = {programa, outro, nullptr};
-    HandleElevatedLaunch(2, argv);
+    char* argv[] = {programa, nullptr};
+    HandleElevatedLaunch({"/{00000000-0000-0000-0000-000000000000}"}, 1, argv);
 }
 
 TEST_F(ModoElevado, TerminaOProcessoComOCodigo)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     char programa[] = "talvane";
-    QByteArray minuscula = ('/' + Chave.toLower()).toUtf8();
-    char* argv[] = {programa, minuscula.data(), nullptr};
+    char* argv[] = {programa, nullptr};
     Elevado(false);
-    EXPECT_EXIT((PrepararCanais({}, true), HandleElevatedLaunch(2, argv)), ::testing::ExitedWithCode(CodigoSemElevacao),
-                "");
+    EXPECT_EXIT((PrepararCanais({}, true), HandleElevatedLaunch({'/' + Chave.toLower()}, 1, argv)),
+                ::testing::ExitedWithCode(CodigoSemElevacao), "");
 
     // Nothing on the standard input: nothing runs.
-    QByteArray hifen = ('-' + Chave).toUtf8();
-    QByteArray selo = SeloDoRoteiro("x").toUtf8();
-    char* argv2[] = {programa, hifen.data(), selo.data(), nullptr};
+    const QString hifen = '-' + Chave;
     Elevado(true);
     OnElevateProc = TratadorDoRoteiro();
-    EXPECT_EXIT((PrepararCanais({}, true), HandleElevatedLaunch(3, argv2)), ::testing::ExitedWithCode(CodigoRoteiroAusente),
-                "");
+    EXPECT_EXIT((PrepararCanais({}, true), HandleElevatedLaunch({hifen, SeloDoRoteiro("x")}, 1, argv)),
+                ::testing::ExitedWithCode(CodigoRoteiroAusente), "");
 
     // An argument with spaces, quotes and accents reaches the handler as the one argument
     // it was, and the handler reads what the program wrote.
-    char espacos[] = "/home/Ana \"Souza\" d'Ávila/talvane";
-    char* argv3[] = {programa, hifen.data(), espacos, nullptr};
+    const QStringList comEspacos{hifen, "/home/Ana \"Souza\" d'Ávila/talvane"};
     OnElevateProc = [](const QStringList& AArgumentos, QIODevice& AEntrada, QIODevice&) {
         return AArgumentos == QStringList{"/home/Ana \"Souza\" d'Ávila/talvane"} && AEntrada.readAll() == "oi\n"
                    ? CodigoSucesso
                    : CodigoFalha;
     };
-    EXPECT_EXIT((PrepararCanais("oi\n", true), HandleElevatedLaunch(3, argv3)), ::testing::ExitedWithCode(CodigoSucesso),
-                "");
+    EXPECT_EXIT((PrepararCanais("oi\n", true), HandleElevatedLaunch(comEspacos, 1, argv)),
+                ::testing::ExitedWithCode(CodigoSucesso), "");
 
     // A result that could not reach the program (here /dev/null): nothing runs.
     OnElevateProc = [](const QStringList&, QIODevice&, QIODevice&) -> int { std::_Exit(99); };
-    EXPECT_EXIT((PrepararCanais("oi\n", false), HandleElevatedLaunch(3, argv3)),
+    EXPECT_EXIT((PrepararCanais("oi\n", false), HandleElevatedLaunch(comEspacos, 1, argv)),
                 ::testing::ExitedWithCode(CodigoResultadoPerdido), "");
 }
 

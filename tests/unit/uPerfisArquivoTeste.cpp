@@ -378,9 +378,11 @@ TEST_F(ArquivoDePerfis, NomesSeguemAsRegrasDoEditorOuOArquivoERecusadoDizendoQua
         {"inversão da direção", "\\u202Eexe.txt", "", regras.arg("exe.txt", caracteres)},
         {"isolamento", "Casa\\u2067", "", regras.arg("Casa", caracteres)},
     };
+    int banco = 0;
     for (const auto& caso : casos)
     {
-        FDestino = std::make_unique<TRepositorioPerfis>(FPasta.filePath(QStringLiteral("%1.sdb").arg(caso.Caso)));
+        // Numbered, not named after the case: "NUL" is a device on Windows, not a file.
+        FDestino = std::make_unique<TRepositorioPerfis>(FPasta.filePath(QStringLiteral("caso%1.sdb").arg(++banco)));
         Gravar(QStringLiteral(R"({"perfis": [{"nome": "Antes", "automatico": true}, {"nome": "%1", "automatico": true}]})")
                    .arg(caso.Nome)
                    .toUtf8());

@@ -474,7 +474,8 @@ TEST_F(RepositorioPerfis, BancoDanificadoEPostoDeLadoEAUltimaCopiaBoaVolta)
     EXPECT_EQ(FRepositorio->AvisoDeRecuperacao(),
               QString("O banco de dados %1 estava danificado. Ele foi guardado como %2 e os perfis foram restaurados "
                       "da última cópia boa, %3.")
-                  .arg(Caminho(), danificado, Caminho() + ".copia"));
+                  .arg(QDir::toNativeSeparators(Caminho()), QDir::toNativeSeparators(danificado),
+                       QDir::toNativeSeparators(Caminho() + ".copia")));
     // The damaged file is kept as it was, for whoever wants to look into it.
     SQLite::Database guardado(danificado.toStdString(), SQLite::OPEN_READONLY);
     EXPECT_NE(guardado.execAndGet("PRAGMA quick_check").getString(), "ok");
