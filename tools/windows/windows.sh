@@ -109,11 +109,13 @@ sqlite() {
   marcar sqlite "$versao"
 }
 
-# QtCore, Concurrent, Network (TLS by Schannel), Sql with the SQLite above, Test; the host's
-# moc and rcc of the same version do the generating.
+# QtCore, Concurrent, Network (TLS by Schannel), Sql with the SQLite above, Test, and Gui
+# and Widgets for the program itself; the host's moc and rcc of the same version do the
+# generating. The mark names the modules, so a cache built before without the program's
+# are rebuilt.
 qt() {
   local versao fonte obra
-  versao=$(versao_de qt6-base-dev-tools)
+  versao="$(versao_de qt6-base-dev-tools) gui widgets"
   feito qt "$versao" && [ -x "$QT/bin/qt-cmake" ] && return 0
   fonte=$(fonte_de qt6-base-dev-tools)
   obra=$TRABALHO/qt
@@ -137,13 +139,15 @@ configurar_qt() {
     -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DCMAKE_INSTALL_PREFIX="$QT" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-    -DFEATURE_gui=OFF -DFEATURE_widgets=OFF -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF \
+    -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF \
     -DFEATURE_openssl=OFF -DFEATURE_zstd=OFF -DFEATURE_icu=OFF -DFEATURE_glib=OFF \
     -DFEATURE_concurrent=ON -DFEATURE_network=ON -DFEATURE_sql=ON -DFEATURE_testlib=ON \
     -DFEATURE_sql_odbc=OFF -DFEATURE_sql_psql=OFF -DFEATURE_sql_mysql=OFF -DFEATURE_sql_ibase=OFF \
     -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=ON \
     -DSQLite3_INCLUDE_DIR="$PREFIXO/include" -DSQLite3_LIBRARY="$PREFIXO/lib/libsqlite3.a" \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF \
+    -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF \
+    -DFEATURE_system_jpeg=OFF -DFEATURE_system_textmarkdownreader=OFF \
     >"$CACHE/qt-configurar.log"
 }
 
