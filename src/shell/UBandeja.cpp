@@ -4,9 +4,11 @@
 #include <utility>
 
 #include <QAction>
+#ifndef Q_OS_WIN
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
+#endif
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
@@ -184,12 +186,16 @@ private:
 /// D-Bus and draws it itself (the same test Qt makes to choose that kind of tray icon).
 bool BandejaPorDBus()
 {
+#ifdef Q_OS_WIN
+    return false;
+#else
     QDBusConnection sessao = QDBusConnection::sessionBus();
     const QString servico = QStringLiteral("org.kde.StatusNotifierWatcher");
     if (!sessao.isConnected() || !sessao.interface() || !sessao.interface()->isServiceRegistered(servico))
         return false;
     QDBusInterface vigia(servico, QStringLiteral("/StatusNotifierWatcher"), servico, sessao);
     return vigia.isValid() && vigia.property("IsStatusNotifierHostRegistered").toBool();
+#endif
 }
 
 } // namespace
