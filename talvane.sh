@@ -48,10 +48,11 @@ PACOTES=(
 )
 
 # The Windows build: mingw-w64 with posix threads, wine64 to run the tests, the host's moc and
-# rcc for the cross-built Qt, and apt-get source's unpacking.
+# rcc for the cross-built Qt, apt-get source's unpacking, and ImageMagick, which gathers the
+# icon's renderings into the executable's .ico and puts the Windows pictures beside Linux's.
 PACOTES_WINDOWS=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
-  wine64 qt6-base-dev-tools dpkg-dev
+  wine64 qt6-base-dev-tools dpkg-dev imagemagick
 )
 
 como_root() {
