@@ -134,7 +134,8 @@ qt() {
 }
 
 # Debian's source leaves out the tablet API's header that Windows' platform plugin includes:
-# the build goes without tablet events, which the program never asks for.
+# the build goes without tablet events, which the program never asks for. Without OpenGL, its
+# run-time choice of OpenGL library goes too.
 configurar_qt() {
   local fonte=$1 obra=$2
   cmake -S "$fonte" -B "$obra" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
@@ -150,7 +151,7 @@ configurar_qt() {
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF \
     -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF \
     -DFEATURE_system_jpeg=OFF -DFEATURE_system_textmarkdownreader=OFF \
-    -DFEATURE_tabletevent=OFF \
+    -DFEATURE_tabletevent=OFF -DFEATURE_dynamicgl=OFF \
     >"$CACHE/qt-configurar.log"
 }
 
