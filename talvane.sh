@@ -7,7 +7,8 @@
 #   ./talvane.sh bench         build and run the benchmarks inside the test network, one line per figure
 #   ./talvane.sh shots [DIR]   render every window offscreen, light and dark, into PNG files in DIR (default shots)
 #   ./talvane.sh package       build the Debian package talvane_<version>_<arch>.deb here
-#   ./talvane.sh windows       cross-build the core for Windows x64 and run its unit tests under wine64
+#   ./talvane.sh windows       cross-build for Windows x64 and run the tests under wine64
+#   ./talvane.sh windows shots [DIR]  the Windows build's windows under wine64, beside Linux's
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 RAIZ=$PWD
@@ -320,10 +321,22 @@ case "${1:-}" in
     ;;
   windows)
     instalar_pacotes "${PACOTES_WINDOWS[@]}"
-    "$RAIZ/tools/windows/windows.sh" "$RAIZ" "${TALVANE_BUILD_WINDOWS:-$RAIZ/build-windows}"
+    BUILD_WINDOWS=${TALVANE_BUILD_WINDOWS:-$RAIZ/build-windows}
+    if [ "${2:-}" = shots ]; then
+      # The Windows pictures, each beside the Linux build's own of the same window and theme.
+      FOTOS=${3:-shots-windows}
+      case "$FOTOS" in /*) ;; *) FOTOS=${OLDPWD:-$RAIZ}/$FOTOS ;; esac
+      compilar
+      LINUX_FOTOS=$(mktemp -d)
+      trap 'rm -rf "$LINUX_FOTOS"' EXIT
+      isolado env QT_QPA_PLATFORM=offscreen HOME="$HOME" "$BUILD/tests/talvane_fotos" "$LINUX_FOTOS" >/dev/null
+      "$RAIZ/tools/windows/windows.sh" "$RAIZ" "$BUILD_WINDOWS" fotos "$FOTOS" "$LINUX_FOTOS"
+      exit
+    fi
+    "$RAIZ/tools/windows/windows.sh" "$RAIZ" "$BUILD_WINDOWS"
     ;;
   *)
-    echo "uso: $0 run [--lab] | test | fuzz [segundos] | bench | shots [pasta] | package | windows" >&2
+    echo "uso: $0 run [--lab] | test | fuzz [segundos] | bench | shots [pasta] | package | windows [shots [pasta]]" >&2
     exit 2
     ;;
 esac

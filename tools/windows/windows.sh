@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows x64 build, made here with Debian's mingw-w64 and tested under wine64.
-#   windows.sh RAIZ BUILD
+#   windows.sh RAIZ BUILD                      build, then run the tests under wine64
+#   windows.sh RAIZ BUILD fotos DIR [LINUX]    the program's windows under wine64, into DIR
 # Qt, SQLite, GoogleTest, libcurl and SQLiteCpp are cross-built from Debian's own sources
 # (the versions this machine's Linux build uses) into a cache folder outside the clone;
 # a step whose output is there for the same version is skipped. Then the core and its unit
@@ -206,34 +207,39 @@ sqlitecpp() {
   marcar sqlitecpp "$versao"
 }
 
-# ----- The core and its tests -----
+# ----- The program and its tests -----
 
-# qt-cmake wraps our toolchain file; naming it again keeps a moved cache working.
-nucleo() {
+# The whole tree: the program, talvane_fotos, the core's, the platform's and the windows'
+# tests (or only the targets named). qt-cmake wraps our toolchain file; naming it again keeps
+# a moved cache working.
+programa() {
   export CCACHE_BASEDIR=$RAIZ
   "$QT/bin/qt-cmake" -S "$RAIZ" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
     -DCMAKE_FIND_ROOT_PATH="$PREFIXO;$QT" -DCMAKE_PREFIX_PATH="$PREFIXO" \
     -DSQLite3_INCLUDE_DIR="$PREFIXO/include" -DSQLite3_LIBRARY="$PREFIXO/lib/libsqlite3.a" \
-    -DGTest_DIR="$PREFIXO/lib/cmake/GTest" -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64 \
-    -DTALVANE_NUCLEO=ON >/dev/null
-  cmake --build "$BUILD" -j "$JOBS"
+    -DGTest_DIR="$PREFIXO/lib/cmake/GTest" -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64 >/dev/null
+  cmake --build "$BUILD" -j "$JOBS" ${1:+--target "$@"}
 }
 
 # A Windows path of Wine's drive Z: (the whole file system).
 caminho_wine() { printf 'Z:%s' "${1//\//\\}"; }
 
-# Under wine64 (Debian puts it outside PATH), in a namespace that holds only loopback. The
-# prefix, and with it the user's profile, registry and known folders the tests write to,
-# belongs to the build tree, as the Linux tests' home folder does. A server kept up for the
-# whole run spares each test starting Wine anew.
-testes_wine() {
+# The prefix, and with it the user's profile, registry and known folders the tests write to,
+# belongs to the build tree, as the Linux tests' home folder does.
+ambiente_wine() {
   local runtime
   runtime=$(dirname "$(x86_64-w64-mingw32-gcc-posix -print-libgcc-file-name)")
   export WINEPREFIX=$BUILD/tests/wine WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   WINEPATH="$(caminho_wine "$QT/bin");$(caminho_wine "$runtime");$(caminho_wine /usr/x86_64-w64-mingw32/lib)"
   export WINEPATH
   mkdir -p "$WINEPREFIX"
+}
+
+# Under wine64 (Debian puts it outside PATH), in a namespace that holds only loopback. A
+# server kept up for the whole run spares each test starting Wine anew.
+testes_wine() {
+  ambiente_wine
   unshare --net -- sh -c '
     ip link set lo up || exit 1
     /usr/lib/wine/wineserver -p && /usr/lib/wine/wine64 wineboot >/dev/null 2>&1
@@ -243,10 +249,55 @@ testes_wine() {
     exit $codigo' testes "$BUILD" "$JOBS"
 }
 
+# ----- A look at the program -----
+
+# The program's windows as Windows draws them, under wine64 on a private Xvfb: the main
+# window and the wizard, light and dark, rendered by talvane_fotos with made-up adapters and
+# probe answers (Qt's Windows platform, Wine's fonts); then the program itself started and its
+# screen taken, as a user would see it; and, where the Linux build's pictures are given, each
+# Windows picture beside its Linux one. Nothing here reaches a network: the namespace holds
+# only loopback.
+FOTOS_WINDOWS=(principal-inicio-claro principal-inicio-escuro assistente-revisar-claro assistente-revisar-escuro)
+fotos_wine() {
+  local pasta=$1 linux=${2:-}
+  mkdir -p "$pasta"
+  ambiente_wine
+  unshare --net -- sh -c '
+    ip link set lo up || exit 1
+    pronto=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$pronto" >/dev/null 2>&1 &
+    xvfb=$!
+    trap "/usr/lib/wine/wineserver -k 2>/dev/null; kill $xvfb; rm -f $pronto" EXIT
+    for _ in $(seq 100); do [ -s "$pronto" ] && break; sleep 0.05; done
+    export DISPLAY=:$(cat "$pronto")
+    /usr/lib/wine/wineserver -p && /usr/lib/wine/wine64 wineboot >/dev/null 2>&1
+    WINEQT_QPA_PLATFORM=windows timeout 600 /usr/lib/wine/wine64 "$1/tests/talvane_fotos.exe" "$2" || exit 1
+    # The program itself: its main window once it has read the adapters and painted.
+    timeout 120 /usr/lib/wine/wine64 "$1/talvane.exe" &
+    programa=$!
+    sleep 20
+    import -window root "$3/programa.png"
+    kill $programa 2>/dev/null
+    true' fotos "$BUILD" "$(caminho_wine "$pasta")" "$pasta"
+  if [ -n "$linux" ]; then
+    local nome
+    for nome in "${FOTOS_WINDOWS[@]}"; do
+      [ -f "$linux/$nome.png" ] && [ -f "$pasta/$nome.png" ] &&
+        convert "$linux/$nome.png" "$pasta/$nome.png" -background white -gravity north +append "$pasta/$nome-linux-windows.png"
+    done
+  fi
+  ls "$pasta"
+}
+
 passo "SQLite" sqlite
 passo "Qt" qt
 passo "GoogleTest" googletest
 passo "libcurl" libcurl
 passo "SQLiteCpp" sqlitecpp
-passo "núcleo" nucleo
+if [ "${3:-}" = fotos ]; then
+  passo "programa" programa talvane talvane_fotos
+  passo "fotos sob wine64" fotos_wine "$4" "${5:-}"
+  exit
+fi
+passo "programa e testes" programa
 passo "testes sob wine64" testes_wine
