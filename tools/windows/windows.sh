@@ -5,7 +5,8 @@
 # (the versions this machine's Linux build uses) into a cache folder outside the clone;
 # a step whose output is there for the same version is skipped. Then the core and its unit
 # tests are built in BUILD and run under wine64 in a network namespace that holds only
-# loopback. The cross tools are installed by talvane.sh beforehand.
+# loopback, and the lab tests inside the test network's client. The cross tools are
+# installed by talvane.sh beforehand.
 set -euo pipefail
 RAIZ=$1
 BUILD=$2
@@ -219,24 +220,39 @@ nucleo() {
 # A Windows path of Wine's drive Z: (the whole file system).
 caminho_wine() { printf 'Z:%s' "${1//\//\\}"; }
 
-# Under wine64 (Debian puts it outside PATH), in a namespace that holds only loopback. The
-# prefix, and with it the user's profile, registry and known folders the tests write to,
-# belongs to the build tree, as the Linux tests' home folder does. A server kept up for the
-# whole run spares each test starting Wine anew.
-testes_wine() {
+# The prefix, and with it the user's profile, registry and known folders the tests write to,
+# belongs to the build tree, as the Linux tests' home folder does.
+ambiente_wine() {
   local runtime
   runtime=$(dirname "$(x86_64-w64-mingw32-gcc-posix -print-libgcc-file-name)")
   export WINEPREFIX=$BUILD/tests/wine WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   WINEPATH="$(caminho_wine "$QT/bin");$(caminho_wine "$runtime");$(caminho_wine /usr/x86_64-w64-mingw32/lib)"
   export WINEPATH
   mkdir -p "$WINEPREFIX"
+}
+
+# The unit tests in a namespace that holds only loopback.
+testes_wine() {
+  ambiente_wine
+  unshare --net -- sh -c 'ip link set lo up && exec "$@"' testes \
+    "$RAIZ/tools/windows/ctest-wine.sh" "$BUILD" unit "$JOBS"
+}
+
+# The lab tests inside the lab's client, where Wine's server runs too: IP Helper, ICMP and
+# the resolver answer from there. The lab is built inside a namespace that holds only
+# loopback, as talvane.sh's tests build it, from a delay line compiled for this machine, and
+# goes down at the end whatever happens (its watchdog follows the shell that made it).
+testes_lab_wine() {
+  local atraso=$BUILD/lab_atraso
+  g++ -std=c++20 -O2 -o "$atraso" "$RAIZ/tests/lab/atraso/uAtraso.cpp"
+  ambiente_wine
   unshare --net -- sh -c '
     ip link set lo up || exit 1
-    /usr/lib/wine/wineserver -p && /usr/lib/wine/wine64 wineboot >/dev/null 2>&1
-    ctest --test-dir "$1" -L unit --output-on-failure -j "$2"
-    codigo=$?
-    /usr/lib/wine/wineserver -k
-    exit $codigo' testes "$BUILD" "$JOBS"
+    "$1" --id win down >/dev/null 2>&1
+    trap "\"$1\" --id win down >/dev/null 2>&1" EXIT
+    timeout 300 "$1" --id win up --atraso "$2" --dono $$ || exit 1
+    timeout 1200 "$1" --id win exec cliente "$3" "$4" lab 1' laboratorio \
+    "$RAIZ/tests/lab/lab.sh" "$atraso" "$RAIZ/tools/windows/ctest-wine.sh" "$BUILD"
 }
 
 passo "SQLite" sqlite
@@ -246,3 +262,4 @@ passo "libcurl" libcurl
 passo "SQLiteCpp" sqlitecpp
 passo "núcleo" nucleo
 passo "testes sob wine64" testes_wine
+passo "testes de laboratório sob wine64" testes_lab_wine
