@@ -153,16 +153,16 @@ TListaAdaptadores TInventarioWindows::Ler()
 
 std::optional<uint32_t> TInventarioWindows::InterfaceDaRota(const QString& ADestino)
 {
-    IniciarWinsock();
-    addrinfoW dicas{};
-    dicas.ai_flags = AI_NUMERICHOST;
-    addrinfoW* lista = nullptr;
-    if (::GetAddrInfoW(reinterpret_cast<const wchar_t*>(ADestino.utf16()), nullptr, &dicas, &lista) != 0 || !lista)
+    SOCKADDR_INET destino{};
+    const auto texto = reinterpret_cast<const wchar_t*>(ADestino.utf16());
+    if (::InetPtonW(AF_INET, texto, &destino.Ipv4.sin_addr) == 1)
+        destino.si_family = AF_INET;
+    else if (::InetPtonW(AF_INET6, texto, &destino.Ipv6.sin6_addr) == 1)
+        destino.si_family = AF_INET6;
+    else
         return std::nullopt;
     DWORD indice = 0;
-    const DWORD resultado = ::GetBestInterfaceEx(lista->ai_addr, &indice);
-    ::FreeAddrInfoW(lista);
-    if (resultado != NO_ERROR || indice == 0)
+    if (::GetBestInterfaceEx(reinterpret_cast<sockaddr*>(&destino), &indice) != NO_ERROR || indice == 0)
         return std::nullopt;
     return indice;
 }
