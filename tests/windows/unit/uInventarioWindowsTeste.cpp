@@ -11,6 +11,7 @@
 
 #include "platform/windows/uInventarioWindows.h"
 #include "uImpressaoQt.h"
+#include "uWine.h"
 
 // The Windows inventory: records of GetAdaptersAddresses built by hand, the registry's DNS
 // value, and the system's own answers where only loopback exists.
@@ -281,13 +282,19 @@ TEST_F(InventarioWindows, RespostasDoSistemaSaoCoerentes)
         EXPECT_NE(adaptador.Tipo, static_cast<uint32_t>(IF_TYPE_SOFTWARE_LOOPBACK)) << adaptador.Nome.toStdString();
         EXPECT_TRUE(inventario.Estatisticas(adaptador.IfIndex).Valido) << adaptador.Nome.toStdString();
     }
-    // The loopback interface carries the route to a loopback address: it has counters.
-    const auto loopback = inventario.InterfaceDaRota(QStringLiteral("127.0.0.1"));
-    ASSERT_TRUE(loopback.has_value());
-    EXPECT_TRUE(inventario.Estatisticas(*loopback).Valido);
-
     for (const char* destino : {"", "nome.talvane.test", "300.1.1.1", "1.2.3.4\n"})
         EXPECT_FALSE(inventario.InterfaceDaRota(QString::fromLatin1(destino)).has_value()) << destino;
     EXPECT_FALSE(inventario.Estatisticas(0).Valido);
     EXPECT_FALSE(inventario.Estatisticas(0x7fffffff).Valido);
+}
+
+TEST_F(InventarioWindows, RotaDoLoopbackTemContadores)
+{
+    if (SobWine())
+        GTEST_SKIP() << "Wine looks for routes in Linux's main table, which holds none to loopback addresses";
+    TInventarioWindows inventario;
+    const auto loopback = inventario.InterfaceDaRota(QStringLiteral("127.0.0.1"));
+
+    ASSERT_TRUE(loopback.has_value());
+    EXPECT_TRUE(inventario.Estatisticas(*loopback).Valido);
 }
