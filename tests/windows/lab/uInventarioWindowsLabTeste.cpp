@@ -17,7 +17,9 @@ TEST(InventarioWindowsLab, VeOAdaptadorDoClienteComRoteadorEDns)
     // The loopback is never listed: the client's cable is its only adapter.
     ASSERT_EQ(lista.size(), 1u);
     const TAdaptador& placa = lista.front();
+    // Wine reports neither the DHCP state nor the link speed of a Linux interface.
     EXPECT_FALSE(placa.Nome.isEmpty());
+    EXPECT_FALSE(placa.Descricao.isEmpty());
     EXPECT_EQ(placa.Tipo, TipoEthernet);
     EXPECT_TRUE(placa.Conectado);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^([0-9A-F]{2}:){5}[0-9A-F]{2}$")).match(placa.MAC).hasMatch()) << placa.MAC.toStdString();
@@ -29,6 +31,8 @@ TEST(InventarioWindowsLab, VeOAdaptadorDoClienteComRoteadorEDns)
     EXPECT_EQ(placa.Gateway, VariavelDoLab("LAN_ROTEADOR"));
     EXPECT_EQ(placa.Dns, QStringList{VariavelDoLab("LAN_ROTEADOR")});
     EXPECT_FALSE(placa.DnsManual);
+    EXPECT_TRUE(placa.IPv6.startsWith(QStringLiteral("fe80::"))) << placa.IPv6.toStdString();
+    EXPECT_FALSE(placa.IPv6.contains(QLatin1Char('%')));
 }
 
 TEST(InventarioWindowsLab, RotaParaAInternetEContadoresDoAdaptador)
