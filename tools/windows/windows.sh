@@ -6,7 +6,8 @@
 # (the versions this machine's Linux build uses) into a cache folder outside the clone;
 # a step whose output is there for the same version is skipped. Then the core and its unit
 # tests are built in BUILD and run under wine64 in a network namespace that holds only
-# loopback. The cross tools are installed by talvane.sh beforehand.
+# loopback, and the lab tests inside the test network's client. The cross tools are
+# installed by talvane.sh beforehand.
 set -euo pipefail
 RAIZ=$1
 BUILD=$2
@@ -236,17 +237,28 @@ ambiente_wine() {
   mkdir -p "$WINEPREFIX"
 }
 
-# Under wine64 (Debian puts it outside PATH), in a namespace that holds only loopback. A
-# server kept up for the whole run spares each test starting Wine anew.
+# The unit tests in a namespace that holds only loopback.
 testes_wine() {
+  ambiente_wine
+  unshare --net -- sh -c 'ip link set lo up && exec "$@"' testes \
+    "$RAIZ/tools/windows/ctest-wine.sh" "$BUILD" unit "$JOBS"
+}
+
+# The lab tests inside the lab's client, where Wine's server runs too: IP Helper, ICMP and
+# the resolver answer from there. The lab is built inside a namespace that holds only
+# loopback, as talvane.sh's tests build it, from a delay line compiled for this machine, and
+# goes down at the end whatever happens (its watchdog follows the shell that made it).
+testes_lab_wine() {
+  local atraso=$BUILD/lab_atraso
+  g++ -std=c++20 -O2 -o "$atraso" "$RAIZ/tests/lab/atraso/uAtraso.cpp"
   ambiente_wine
   unshare --net -- sh -c '
     ip link set lo up || exit 1
-    /usr/lib/wine/wineserver -p && /usr/lib/wine/wine64 wineboot >/dev/null 2>&1
-    ctest --test-dir "$1" -L unit --output-on-failure -j "$2"
-    codigo=$?
-    /usr/lib/wine/wineserver -k
-    exit $codigo' testes "$BUILD" "$JOBS"
+    "$1" --id win down >/dev/null 2>&1
+    trap "\"$1\" --id win down >/dev/null 2>&1" EXIT
+    timeout 300 "$1" --id win up --atraso "$2" --dono $$ || exit 1
+    timeout 1200 "$1" --id win exec cliente "$3" "$4" lab 1' laboratorio \
+    "$RAIZ/tests/lab/lab.sh" "$atraso" "$RAIZ/tools/windows/ctest-wine.sh" "$BUILD"
 }
 
 # ----- A look at the program -----
@@ -301,3 +313,4 @@ if [ "${3:-}" = fotos ]; then
 fi
 passo "programa e testes" programa
 passo "testes sob wine64" testes_wine
+passo "testes de laboratório sob wine64" testes_lab_wine
