@@ -98,6 +98,9 @@ inline constexpr int CodigoPkexecNegado = 127;
 inline constexpr int CodigoProprioMaximo = 125;
 // Never an exit status: what the runner reports for a command that outlived its time.
 inline constexpr int CodigoAindaRodando = 259;
+// Never the copy's own: Windows' elevation reports it (ERROR_CANCELLED) when the user
+// refused its prompt, as pkexec reports CodigoPkexecDispensado.
+inline constexpr int CodigoElevacaoRecusada = 1223;
 
 /// Marks the elevated copy's command line, written after "/" (or "-"), any letter case.
 inline constexpr const char* ElevationSwitch = "{6D1F2A4C-93B7-4E58-A0C2-7F3E91B5D846}";
