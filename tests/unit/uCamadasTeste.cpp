@@ -24,6 +24,9 @@ const std::map<QString, QStringList> Permitidas{
     {QStringLiteral("platform/linux"),
      {QStringLiteral("base"), QStringLiteral("network"), QStringLiteral("storage"), QStringLiteral("probes"),
       QStringLiteral("app")}},
+    {QStringLiteral("platform/windows"),
+     {QStringLiteral("base"), QStringLiteral("network"), QStringLiteral("storage"), QStringLiteral("probes"),
+      QStringLiteral("app")}},
     {QStringLiteral("kit"), {QStringLiteral("base")}},
     {QStringLiteral("shell"),
      {QStringLiteral("base"), QStringLiteral("network"), QStringLiteral("storage"), QStringLiteral("probes"),
@@ -95,6 +98,8 @@ TEST(Camadas, RegraOlhaSoParaBaixo)
         {"kit", "shell", false},     {"shell", "pages", false},    {"shell", "dialogs", false},
         {"pages", "dialogs", false}, {"dialogs", "shell", true},   {"platform/linux", "kit", false},
         {"platform/linux", "shell", false}, {"", "platform/linux", true}, {"nova", "base", false},
+        {"platform/windows", "platform/linux", false}, {"platform/linux", "platform/windows", false},
+        {"platform/windows", "app", true},
     };
     for (const auto& caso : casos)
         EXPECT_EQ(IncludePermitido(QString::fromLatin1(caso.Origem), QString::fromLatin1(caso.Destino)), caso.Permitido)
