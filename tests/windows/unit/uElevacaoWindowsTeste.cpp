@@ -16,6 +16,7 @@
 #include "network/uAplicar.h"
 #include "platform/windows/uElevacaoWindows.h"
 #include "platform/windows/uExecutorWindows.h"
+#include "uInventarioFixo.h"
 
 namespace
 {
@@ -24,22 +25,6 @@ const QString Chave = QLatin1Char('/') + QLatin1String(ElevationSwitch);
 
 // The helper's copy ends with this code on an ERRO message.
 constexpr int CodigoDoErro = 9;
-
-class TInventarioFixo final : public IInventarioAdaptadores
-{
-public:
-    TListaAdaptadores Ler() override
-    {
-        TAdaptador cabo;
-        cabo.Nome = QStringLiteral("Ethernet 2");
-        cabo.Guid = QStringLiteral("{4D36E972-E325-11CE-BFC1-08002BE10318}");
-        cabo.IfIndex = 12;
-        cabo.DhcpHabilitado = true;
-        return {cabo};
-    }
-    std::optional<uint32_t> InterfaceDaRota(const QString&) override { return std::nullopt; }
-    TEstatisticasPlaca Estatisticas(uint32_t) override { return {}; }
-};
 
 class ElevacaoWindows : public ::testing::Test
 {
