@@ -19,7 +19,10 @@ class QIODevice;
 // argv is fixed when pkexec starts and the user approves that command line; the copy runs
 // the message it reads only when its seal matches, so bytes slipped into the pipe by anyone
 // else are refused as well. Already root, the program runs the same handler in its own
-// process over in-memory buffers instead.
+// process over in-memory buffers instead. On Windows "runas" keeps no handles: the program
+// adds "/canal <pipe name>" to that argv, and the copy makes that named pipe, once it has
+// checked that the program serves it, its standard input and output before anything else
+// (platform/windows/uElevacaoWindows.h).
 //
 // Where the desktop runs no authentication agent, pkexec says so and ends with 127 before
 // anything runs. The program then registers a polkit agent of its own for its own process
