@@ -1,5 +1,6 @@
 #include "platform/windows/uElevacaoWindows.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -122,8 +123,6 @@ qint64 Concluir(HANDLE ACanal, OVERLAPPED& AOperacao, BOOL AIniciada, HANDLE APr
     return ::GetOverlappedResult(ACanal, &AOperacao, &feitos, TRUE) ? static_cast<qint64>(feitos) : -1;
 }
 
-// One step on the overlapped pipe, waited for: the bytes moved, or -1 when the pipe failed
-// (the copy closed its end), or AProcesso, when given, ended before the pipe answered.
 enum class TPasso
 {
     Conectar,
@@ -131,6 +130,8 @@ enum class TPasso
     Escrever
 };
 
+// One step on the overlapped pipe, waited for: the bytes moved, or -1 when the pipe failed
+// (the copy closed its end), or AProcesso, when given, ended before the pipe answered.
 qint64 Passo(HANDLE ACanal, TPasso APasso, char* ADados, DWORD ATamanho, HANDLE AProcesso = nullptr)
 {
     TIdentificador evento(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -172,10 +173,7 @@ bool AindaRoda(HANDLE AProcesso)
 class TCopiaAguardando final : public IConfirmacaoPendente
 {
 public:
-    TCopiaAguardando(TIdentificador ACanal, TIdentificador AProcesso)
-        : FCanal(std::move(ACanal)), FProcesso(std::move(AProcesso))
-    {
-    }
+    explicit TCopiaAguardando(TIdentificador ACanal) : FCanal(std::move(ACanal)) {}
     void Confirmar() override
     {
         std::lock_guard trava(FTrava);
@@ -189,8 +187,28 @@ public:
 private:
     std::mutex FTrava;
     TIdentificador FCanal;
-    TIdentificador FProcesso;
 };
+
+// Once the copy AProcesso has connected to ACanal, sends it AEntrada and reads its answer
+// into ASaida until the result is whole or the copy closes its end. Only the copy may hold
+// the other end: a process of this user that took the pipe first gets nothing.
+void Conversar(HANDLE ACanal, HANDLE AProcesso, const QByteArray& AEntrada, QByteArray& ASaida)
+{
+    ULONG cliente = 0;
+    if (Passo(ACanal, TPasso::Conectar, nullptr, 0, AProcesso) < 0 || !::GetNamedPipeClientProcessId(ACanal, &cliente)
+        || cliente != ::GetProcessId(AProcesso) || !EscreverTudo(ACanal, AEntrada))
+        return;
+    char bloco[4096];
+    while (!LerResultadoDoRoteiro(ASaida).Completo)
+    {
+        const qint64 lidos = Passo(ACanal, TPasso::Ler, bloco, sizeof bloco);
+        if (lidos <= 0)
+            return;
+        // The copy's answer is kept only up to its limit, however much arrives.
+        ASaida += QByteArray(bloco, static_cast<qsizetype>(lidos))
+                      .left(std::max<qint64>(0, TamanhoMaximoRoteiro - ASaida.size()));
+    }
+}
 
 DWORD ProcessoPai()
 {
@@ -266,19 +284,17 @@ TLancamento TElevacaoWindows::Lancar(const QStringList& AArgumentos, const QByte
                                                             : QStringLiteral("CreateNamedPipeW"));
         return lancamento;
     }
-    QStringList argumentos = AArgumentos;
-    argumentos << QLatin1String(ChaveCanal) << nome;
-    QString parametros;
-    for (const QString& argumento : argumentos)
-        parametros += (parametros.isEmpty() ? QString() : QStringLiteral(" ")) + ArgumentoCitado(argumento);
+    QStringList argumentos;
+    for (const QString& argumento : AArgumentos + QStringList{QLatin1String(ChaveCanal), nome})
+        argumentos << ArgumentoCitado(argumento);
     const std::wstring arquivo = executavel.toStdWString();
-    const std::wstring linha = parametros.toStdWString();
+    const std::wstring parametros = argumentos.join(QLatin1Char(' ')).toStdWString();
     SHELLEXECUTEINFOW execucao{};
     execucao.cbSize = sizeof execucao;
     execucao.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
     execucao.lpVerb = L"runas";
     execucao.lpFile = arquivo.c_str();
-    execucao.lpParameters = linha.c_str();
+    execucao.lpParameters = parametros.c_str();
     execucao.nShow = SW_HIDE;
     if (!::ShellExecuteExW(&execucao))
     {
@@ -290,37 +306,19 @@ TLancamento TElevacaoWindows::Lancar(const QStringList& AArgumentos, const QByte
             lancamento.Erro = ErroDoSistema(QStringLiteral("ShellExecuteExW"), erro);
         return lancamento;
     }
-    TIdentificador processo(execucao.hProcess);
-    if (!processo.Valido())
+    const TIdentificador processo(execucao.hProcess);
+    lancamento.Iniciado = processo.Valido();
+    if (!lancamento.Iniciado)
     {
         lancamento.Erro = QStringLiteral("ShellExecuteExW: o processo iniciado não foi entregue");
         return lancamento;
     }
-    lancamento.Iniciado = true;
-
-    // Only the copy may hold the other end: a process of this user that took the pipe first
-    // gets nothing from it.
-    ULONG cliente = 0;
-    const bool conectado = Passo(canal.Valor(), TPasso::Conectar, nullptr, 0, processo.Valor()) >= 0
-                           && ::GetNamedPipeClientProcessId(canal.Valor(), &cliente)
-                           && cliente == ::GetProcessId(processo.Valor());
-    if (conectado && EscreverTudo(canal.Valor(), AEntrada))
-    {
-        char bloco[4096];
-        while (!LerResultadoDoRoteiro(lancamento.Saida).Completo)
-        {
-            const qint64 lidos = Passo(canal.Valor(), TPasso::Ler, bloco, sizeof bloco);
-            if (lidos <= 0)
-                break;
-            lancamento.Saida += QByteArray(bloco, static_cast<qsizetype>(lidos))
-                                    .left(std::max<qint64>(0, TamanhoMaximoRoteiro - lancamento.Saida.size()));
-        }
-    }
+    Conversar(canal.Valor(), processo.Valor(), AEntrada, lancamento.Saida);
     const TResultadoRecebido resultado = LerResultadoDoRoteiro(lancamento.Saida);
-    if (conectado && resultado.Completo && resultado.Estado == QLatin1String(ResultadoOK) && AindaRoda(processo.Valor()))
+    if (resultado.Completo && resultado.Estado == QLatin1String(ResultadoOK) && AindaRoda(processo.Valor()))
     {
         lancamento.Codigo = CodigoSucesso;
-        lancamento.Confirmacao = std::make_shared<TCopiaAguardando>(std::move(canal), std::move(processo));
+        lancamento.Confirmacao = std::make_shared<TCopiaAguardando>(std::move(canal));
         return lancamento;
     }
     canal.Fechar();
