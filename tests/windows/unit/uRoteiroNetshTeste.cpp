@@ -38,6 +38,23 @@ public:
 };
 
 /// The script run against the inventory of Ethernet 2 (index 12), in a process that is elevated already.
+// Not elevated: keeps what the program would send to its copy, and reports a refused prompt.
+class TElevacaoGuardada final : public IElevacao
+{
+public:
+    QByteArray Entrada;
+
+    bool ProcessoElevado() override { return false; }
+    TLancamento Lancar(const QStringList&, const QByteArray& AEntrada) override
+    {
+        Entrada = AEntrada;
+        TLancamento lancamento;
+        lancamento.Iniciado = true;
+        lancamento.Codigo = CodigoElevacaoRecusada;
+        return lancamento;
+    }
+};
+
 class RoteiroNetsh : public ::testing::Test
 {
 protected:
@@ -146,4 +163,26 @@ TEST_F(RoteiroNetsh, AplicarPeloNomeDaPlacaUsaOIndice)
               (QStringList{"netsh interface ipv4 set dnsservers name=12 source=static address=1.1.1.1 register=primary "
                            "validate=no",
                            "netsh interface ipv4 add dnsservers name=12 address=8.8.8.8 index=2 validate=no"}));
+}
+
+// The copy is told how to put Ethernet 2 back as it is now (from DHCP), in netsh's lines;
+// a refused prompt is the user's cancel.
+TEST_F(RoteiroNetsh, RetornoComAsLinhasDaConfiguracaoAtualEPromptRecusadoCancela)
+{
+    auto elevacao = std::make_shared<TElevacaoGuardada>();
+    TSistema sistema;
+    sistema.Inventario = std::make_shared<TInventarioFixo>();
+    sistema.DescricaoRede = std::make_shared<TDescricaoRedeWindows>();
+    sistema.Elevacao = elevacao;
+    InstalarSistema(sistema);
+    OnElevateProc = TratadorDoRoteiro(Ambiente());
+    TResultadoAplicar resultado;
+    AplicarConfiguracao(QStringLiteral("Ethernet 2"), Fixa(), resultado, false);
+    EXPECT_TRUE(resultado.Cancelado);
+    EXPECT_FALSE(resultado.Sucesso);
+    TSistemaRede indice;
+    indice.Interface = QStringLiteral("12");
+    EXPECT_EQ(elevacao->Entrada, MensagemDoRoteiro(MontarComandos(indice, Fixa(), false),
+                                                   TRetornoRoteiro{"12", MontarComandos(indice, TConfigIP::Automatica(), false)}));
+    EXPECT_TRUE(FExecutados.isEmpty());
 }
