@@ -1,7 +1,6 @@
 #include "app/uElevacao.h"
 #include "app/uModoElevado.h"
 #include "app/uSistema.h"
-#include "platform/linux/uElevacaoLinux.h"
 
 #include <exception>
 #include <memory>
@@ -16,8 +15,6 @@
 #include "kit/uMensagens.h"
 #include "kit/uUIKitAcessivel.h"
 #include "kit/uUIKit.h"
-#include "platform/linux/uPlataformaLinux.h"
-#include "platform/linux/uTemaLinux.h"
 #include "shell/UPrincipal.h"
 #include "shell/USplash.h"
 #include "shell/UUtilidades.h"
@@ -25,15 +22,58 @@
 #include "storage/uConfiguracoes.h"
 #include "uTelas.h"
 
+#ifdef Q_OS_WIN
+#include "platform/windows/uElevacaoWindows.h"
+#include "platform/windows/uPlataformaWindows.h"
+#include "platform/windows/uTemaWindows.h"
+#else
+#include "platform/linux/uElevacaoLinux.h"
+#include "platform/linux/uPlataformaLinux.h"
+#include "platform/linux/uTemaLinux.h"
+#endif
+
 namespace
 {
 
-// Installs the Linux system with its theme source, returned for its change signal; the
-// record keeps the only reference, so InstalarSistema({}) takes the source off the bus.
-TFonteTemaLinux* InstalarSistemaLinux()
+// The system the program is built for: the one place in it that tells them apart.
+#ifdef Q_OS_WIN
+using TFonteTemaDoSistema = TFonteTemaWindows;
+TSistema NovoSistema()
 {
-    TSistema sistema = NovoSistemaLinux();
-    auto fonteTema = std::make_shared<TFonteTemaLinux>(
+    return NovoSistemaWindows();
+}
+TSistema SistemaElevado()
+{
+    return SistemaElevadoWindows();
+}
+// runas hands the elevated copy no standard handles: it talks over the program's pipe.
+QStringList ArgumentosDaCopia(const QStringList& AArgumentos)
+{
+    return UsarCanalDoPrograma(AArgumentos);
+}
+#else
+using TFonteTemaDoSistema = TFonteTemaLinux;
+TSistema NovoSistema()
+{
+    return NovoSistemaLinux();
+}
+TSistema SistemaElevado()
+{
+    return SistemaElevadoLinux();
+}
+// pkexec hands the elevated copy the program's own pipes.
+QStringList ArgumentosDaCopia(const QStringList& AArgumentos)
+{
+    return AArgumentos;
+}
+#endif
+
+// Installs the system with its theme source, returned for its change signal; the record
+// keeps the only reference, so InstalarSistema({}) lets the source go (on Linux, off the bus).
+TFonteTemaDoSistema* InstalarSistemaComTema()
+{
+    TSistema sistema = NovoSistema();
+    auto fonteTema = std::make_shared<TFonteTemaDoSistema>(
         [] { return PaletaDoSistema().color(QPalette::Window).lightness() < 128; });
     sistema.FonteTema = fonteTema;
     InstalarSistema(sistema);
@@ -45,9 +85,9 @@ TFonteTemaLinux* InstalarSistemaLinux()
 int main(int argc, char** argv)
 {
     // The elevated helper runs before anything needs a display, and never returns.
-    InstalarSistema(SistemaElevadoLinux());
+    InstalarSistema(SistemaElevado());
     OnElevateProc = TratadorDoRoteiro();
-    HandleElevatedLaunch(ArgumentosDoProcesso(argc, argv), argc, argv);
+    HandleElevatedLaunch(ArgumentosDaCopia(ArgumentosDoProcesso(argc, argv)), argc, argv);
 
     QApplication aplicacao(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Talvane"));
@@ -70,7 +110,7 @@ int main(int argc, char** argv)
         return completa ? 0 : 1;
     }
 
-    TFonteTemaLinux* temaDoSistema = InstalarSistemaLinux();
+    TFonteTemaDoSistema* temaDoSistema = InstalarSistemaComTema();
     // Where the desktop runs no authentication agent, the program asks for the password itself.
     TServico<IPedidoSenha>::Instalar(std::make_shared<TPedidoSenhaPorDialogo>());
 
@@ -94,7 +134,7 @@ int main(int argc, char** argv)
         InstalarSistema({});
         return 1;
     }
-    QObject::connect(temaDoSistema, &TFonteTemaLinux::MudouTema, principal.get(), &TFPrincipal::SistemaMudouTema);
+    QObject::connect(temaDoSistema, &TFonteTemaDoSistema::MudouTema, principal.get(), &TFPrincipal::SistemaMudouTema);
     QObject::connect(principal.get(), &TFPrincipal::Encerrada, &aplicacao, &QApplication::quit,
                      Qt::QueuedConnection);
     principal->show();

@@ -94,7 +94,8 @@ TExecucaoElevada RunElevated(const QStringList& AArgumentos, const QByteArray& A
     execucao.Codigo = lancamento.Codigo;
     execucao.Saida = lancamento.Saida;
     execucao.Confirmacao = lancamento.Confirmacao;
-    execucao.Cancelado = lancamento.Codigo == CodigoPkexecDispensado || lancamento.Codigo == CodigoPkexecNegado;
+    execucao.Cancelado = lancamento.Codigo == CodigoPkexecDispensado || lancamento.Codigo == CodigoPkexecNegado
+                         || lancamento.Codigo == CodigoElevacaoRecusada;
     // "Not authorised" also covers pkexec's own failures (no authentication agent):
     // its words are kept for whoever wants to show them.
     if (lancamento.Codigo == CodigoPkexecNegado)

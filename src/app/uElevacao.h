@@ -81,7 +81,7 @@ bool IsProcessElevated();
 struct TExecucaoElevada
 {
     int Codigo = CodigoFalha;
-    /// The user refused the prompt (pkexec's own codes).
+    /// The user refused the prompt (pkexec's own codes, or CodigoElevacaoRecusada).
     bool Cancelado = false;
     /// Why the copy could not run; empty when it ran.
     QString Erro;

@@ -216,7 +216,7 @@ bool TAmbienteRoteiro::InterfaceListada(const QString& AInterface)
 {
     const TListaAdaptadores adaptadores = ListarAdaptadores();
     return std::any_of(adaptadores.cbegin(), adaptadores.cend(),
-                       [&AInterface](const TAdaptador& AAdaptador) { return AAdaptador.Guid == AInterface; });
+                       [&AInterface](const TAdaptador& AAdaptador) { return InterfaceDoAdaptador(AAdaptador) == AInterface; });
 }
 
 bool TAmbienteRoteiro::ConexaoDeAdaptador(const QString& AConexao)

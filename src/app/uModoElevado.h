@@ -62,7 +62,7 @@ public:
 struct TAmbienteRoteiro
 {
     TExecutor Executar = ExecutorInstalado;
-    /// Whether the inventory lists an adapter with this interface name.
+    /// Whether the inventory lists an adapter the lines name so (InterfaceDoAdaptador).
     std::function<bool(const QString& AInterface)> AdaptadorListado = InterfaceListada;
     /// Whether AConexao (a UUID) is the NetworkManager connection of an adapter the
     /// inventory lists.

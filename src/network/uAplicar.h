@@ -19,7 +19,10 @@ class QIODevice;
 // argv is fixed when pkexec starts and the user approves that command line; the copy runs
 // the message it reads only when its seal matches, so bytes slipped into the pipe by anyone
 // else are refused as well. Already root, the program runs the same handler in its own
-// process over in-memory buffers instead.
+// process over in-memory buffers instead. On Windows "runas" keeps no handles: the program
+// adds "/canal <pipe name>" to that argv, and the copy makes that named pipe, once it has
+// checked that the program serves it, its standard input and output before anything else
+// (platform/windows/uElevacaoWindows.h).
 //
 // Where the desktop runs no authentication agent, pkexec says so and ends with 127 before
 // anything runs. The program then registers a polkit agent of its own for its own process
@@ -98,6 +101,9 @@ inline constexpr int CodigoPkexecNegado = 127;
 inline constexpr int CodigoProprioMaximo = 125;
 // Never an exit status: what the runner reports for a command that outlived its time.
 inline constexpr int CodigoAindaRodando = 259;
+// Never the copy's own: Windows' elevation reports it (ERROR_CANCELLED) when the user
+// refused its prompt, as pkexec reports CodigoPkexecDispensado.
+inline constexpr int CodigoElevacaoRecusada = 1223;
 
 /// Marks the elevated copy's command line, written after "/" (or "-"), any letter case.
 inline constexpr const char* ElevationSwitch = "{6D1F2A4C-93B7-4E58-A0C2-7F3E91B5D846}";

@@ -4,9 +4,17 @@
 #include <vector>
 
 #include "base/uTraducao.h"
+#include "network/uComandosNetsh.h"
 
 namespace
 {
+// The dialect of the system built for: the one place that tells the two apart.
+#ifdef Q_OS_WIN
+constexpr bool DialetoNetsh = true;
+#else
+constexpr bool DialetoNetsh = false;
+#endif
+
 const QString PalavraVazia = QStringLiteral("\"\"");
 constexpr qsizetype TamanhoMaximoLinha = 512;
 
@@ -83,29 +91,6 @@ bool Unicast(uint32_t AValor)
 {
     const uint32_t primeiro = AValor >> 24;
     return primeiro != 0 && primeiro < 224;
-}
-
-// An address a host may carry: unicast and not loopback.
-bool EnderecoDeHost(const QString& ATexto)
-{
-    uint32_t valor = 0;
-    return Canonico(ATexto, valor) && Unicast(valor) && (valor >> 24) != 127;
-}
-
-
-// "address/prefix" with a prefix of 1 to 30 and an address that is neither the
-// network's nor its broadcast address.
-bool RedeDeHost(const QString& ATexto)
-{
-    const QStringList partes = ATexto.split(QLatin1Char('/'));
-    if (partes.size() != 2 || !EnderecoDeHost(partes[0]) || !SoDigitos(partes[1]) || partes[1].size() > 2
-        || partes[1].startsWith(QLatin1Char('0')))
-        return false;
-    const int prefixo = partes[1].toInt();
-    if (prefixo < 1 || prefixo > 30)
-        return false;
-    const uint32_t hospedeiro = IPParaInteiro(partes[0]) & (0xFFFFFFFFu >> prefixo);
-    return hospedeiro != 0 && hospedeiro != (0xFFFFFFFFu >> prefixo);
 }
 
 bool PlaceholderValido(const QString& AForma, const QString& APalavra)
@@ -267,8 +252,29 @@ QStringList ComandosIp(const TSistemaRede& ASistema, const TConfigIP& ANova, boo
 
 } // namespace
 
+bool EnderecoDeHost(const QString& ATexto)
+{
+    uint32_t valor = 0;
+    return Canonico(ATexto, valor) && Unicast(valor) && (valor >> 24) != 127;
+}
+
+bool RedeDeHost(const QString& ATexto)
+{
+    const QStringList partes = ATexto.split(QLatin1Char('/'));
+    if (partes.size() != 2 || !EnderecoDeHost(partes[0]) || !SoDigitos(partes[1]) || partes[1].size() > 2
+        || partes[1].startsWith(QLatin1Char('0')))
+        return false;
+    const int prefixo = partes[1].toInt();
+    if (prefixo < 1 || prefixo > 30)
+        return false;
+    const uint32_t hospedeiro = IPParaInteiro(partes[0]) & (0xFFFFFFFFu >> prefixo);
+    return hospedeiro != 0 && hospedeiro != (0xFFFFFFFFu >> prefixo);
+}
+
 QStringList MontarComandos(const TSistemaRede& ASistema, const TConfigIP& ANova, bool AApenasDns)
 {
+    if constexpr (DialetoNetsh)
+        return MontarComandosNetsh(ASistema, ANova, AApenasDns);
     if (!ASistema.ConexaoNM.isEmpty())
         return ComandosNetworkManager(ASistema, ANova, AApenasDns);
     return ComandosIp(ASistema, ANova, AApenasDns);
@@ -298,6 +304,13 @@ std::optional<QStringList> DividirLinha(const QString& ALinha)
 
 std::optional<QStringList> InterpretarComando(const QString& ALinha, QString* AInterface, QString* AConexao)
 {
+    if constexpr (DialetoNetsh)
+    {
+        // netsh names no connection of its own.
+        if (AConexao)
+            AConexao->clear();
+        return InterpretarComandoNetsh(ALinha, AInterface);
+    }
     const auto palavras = DividirLinha(ALinha);
     if (!palavras)
         return std::nullopt;
@@ -313,6 +326,13 @@ std::optional<QStringList> InterpretarComando(const QString& ALinha, QString* AI
             return palavras;
         }
     return std::nullopt;
+}
+
+QString InterfaceDoAdaptador(const TAdaptador& AAdaptador)
+{
+    if constexpr (DialetoNetsh)
+        return QString::number(AAdaptador.IfIndex);
+    return AAdaptador.Guid;
 }
 
 bool ComandoPermitido(const QString& ALinha)
@@ -364,6 +384,9 @@ bool UuidValido(const QString& ATexto)
 
 QString MudancaImpossivel(const TSistemaRede& ASistema, const TConfigIP& ANova, bool AApenasDns)
 {
+    // netsh sets addresses and DNS servers itself, with its DHCP client always at hand.
+    if constexpr (DialetoNetsh)
+        return {};
     if (!ASistema.ConexaoNM.isEmpty())
         return {};
     if (!ASistema.OutroGerente.isEmpty())

@@ -13,12 +13,14 @@
 //
 // A line is split into words at single spaces; the word "" (two double quotes) is the
 // empty argument, and no other quoting exists. Words hold only [A-Za-z0-9_.:/@+-].
+// Built for Windows, the lines are netsh's instead (network/uComandosNetsh.h): the
+// functions below build and check those there.
 
 /// @brief How the system manages one adapter and which tools it offers; detected by the
 /// platform layer so that building the commands stays a pure function.
 struct TSistemaRede
 {
-    /// Kernel interface name, e.g. "eth0".
+    /// Kernel interface name, e.g. "eth0"; on Windows the interface index, e.g. "12".
     QString Interface;
     /// UUID of the NetworkManager connection to change; empty when NetworkManager does
     /// not manage the device.
@@ -63,12 +65,20 @@ std::optional<QStringList> DividirLinha(const QString& ALinha);
 std::optional<QStringList> InterpretarComando(const QString& ALinha, QString* AInterface = nullptr,
                                               QString* AConexao = nullptr);
 bool ComandoPermitido(const QString& ALinha);
+/// How the lines name AAdaptador: its interface name (TAdaptador::Guid), on Windows its
+/// interface index.
+QString InterfaceDoAdaptador(const TAdaptador& AAdaptador);
 
 // Argument checks shared by the allow-list and the platform's detection.
 bool NomeInterfaceValido(const QString& ANome);
 bool UuidValido(const QString& ATexto);
 /// A dotted IPv4 address in canonical form a DNS server may have (loopback included).
 bool ServidorDnsValido(const QString& ATexto);
+/// A dotted IPv4 address in canonical form a host may carry: unicast, not loopback.
+bool EnderecoDeHost(const QString& ATexto);
+/// "address/prefix" with a prefix of 1 to 30 and an address that is neither the
+/// network's nor its broadcast address.
+bool RedeDeHost(const QString& ATexto);
 
 /// Runs the words of one allowed command for at most ALimiteMs and returns its exit code
 /// (non-zero on any failure); ASaida receives its merged output, trimmed.

@@ -98,7 +98,8 @@ TEST(Camadas, RegraOlhaSoParaBaixo)
         {"kit", "shell", false},     {"shell", "pages", false},    {"shell", "dialogs", false},
         {"pages", "dialogs", false}, {"dialogs", "shell", true},   {"platform/linux", "kit", false},
         {"platform/linux", "shell", false}, {"", "platform/linux", true}, {"nova", "base", false},
-        {"platform/windows", "app", true}, {"platform/windows", "platform/linux", false},
+        {"platform/windows", "platform/linux", false}, {"platform/linux", "platform/windows", false},
+        {"platform/windows", "app", true},
     };
     for (const auto& caso : casos)
         EXPECT_EQ(IncludePermitido(QString::fromLatin1(caso.Origem), QString::fromLatin1(caso.Destino)), caso.Permitido)

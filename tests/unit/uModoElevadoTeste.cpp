@@ -99,6 +99,13 @@ const QString ConexaoDaEth0 = QStringLiteral("5f0c3a1e-8b2d-4c6f-9a7e-1d2b3c4d5e
 class Roteiro : public ::testing::Test
 {
 protected:
+    void SetUp() override
+    {
+#ifdef Q_OS_WIN
+        GTEST_SKIP() << "Linux's command lines; windows/unit/uRoteiroNetshTeste runs the script with netsh's";
+#endif
+    }
+
     TAmbienteRoteiro Ambiente()
     {
         TAmbienteRoteiro ambiente;
