@@ -94,7 +94,9 @@ TEST_F(AtalhoWindows, NovoLinkSubstituiOAnterior)
     atalho.Programa = QStringLiteral("C:/novo/talvane.exe");
     ASSERT_EQ(CriarAtalho(atalho, pasta.path()), QString());
 
-    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList{QStringLiteral("Talvane.lnk")});
+    // Qt takes a shell link for a symbolic link, one that points nowhere here: it lists it
+    // among the system's entries.
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::System), QStringList{QStringLiteral("Talvane.lnk")});
     const TLinkLido lido = LerLink(QDir(pasta.path()).filePath(QStringLiteral("Talvane.lnk")));
     EXPECT_EQ(lido.Programa, QStringLiteral("C:\\novo\\talvane.exe"));
     EXPECT_EQ(lido.Descricao, QStringLiteral("novo"));
