@@ -1573,6 +1573,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Talvane"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setWindowIcon(IconeDoAplicativo());
+    // The exports are answered through Qt's own file dialog, which a system's native one
+    // (Windows') would replace beyond reach.
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     CarregarFontes();
 
     const QString pasta = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("shots")).absolutePath();
