@@ -8,7 +8,7 @@
 #include "network/uComandos.h"
 
 // Whatever the script holds, a line the allow-list accepts must split into words that
-// rebuild exactly that line, name one of the known programs (or the internal operation),
+// rebuild exactly that line, name one of the known programs (or an internal operation),
 // and carry no path that climbs out of its folder.
 namespace
 {
@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ATamanho)
     if (refeitas.join(QLatin1Char(' ')) != linha)
         std::abort();
 
-    static const QStringList programas = {"nmcli", "ip", "dhclient", "busybox", "resolvectl", OperacaoResolvConf};
+    static const QStringList programas = {"nmcli", "ip", "dhclient", "busybox", "resolvectl", OperacaoResolvConf,
+                                          OperacaoPararDhcp};
     if (!programas.contains(palavras->first()))
         std::abort();
     for (const QString& palavra : *palavras)
