@@ -4,9 +4,9 @@
 #   windows.sh RAIZ BUILD fotos DIR [LINUX]    the program's windows under wine64, into DIR
 # Qt, SQLite, GoogleTest, libcurl and SQLiteCpp are cross-built from Debian's own sources
 # (the versions this machine's Linux build uses) into a cache folder outside the clone;
-# a step whose output is there for the same version is skipped. Then the core and its unit
-# tests are built in BUILD and run under wine64 in a network namespace that holds only
-# loopback, and the lab tests inside the test network's client. The cross tools are
+# a step whose output is there for the same version is skipped. Then the program and its
+# tests are built in BUILD; the unit tests run under wine64 in a network namespace that holds
+# only loopback, and the lab tests inside the test network's client. The cross tools are
 # installed by talvane.sh beforehand.
 set -euo pipefail
 RAIZ=$1
