@@ -185,7 +185,9 @@ std::vector<TItemVerificacao> ConferirEndereco(const TAdaptador& AAdaptador, con
         itens.push_back(AAdaptador.Gateway.isEmpty()
                             ? Divergencia(Traduzir(QStringLiteral("A placa está sem roteador")),
                                           Preencher(Traduzir(QStringLiteral("Pedido: %s")), {APedida.Gateway}))
-                            : Divergencia(Preencher(Traduzir(QStringLiteral("O sistema ainda usa o roteador %s")),
+                            : Divergencia(Preencher(TraduzirDoSistema(
+                                                        QStringLiteral("O sistema ainda usa o roteador %s"),
+                                                        QStringLiteral("O Windows ainda usa o roteador %s")),
                                                     {AAdaptador.Gateway}),
                                           Preencher(Traduzir(QStringLiteral("Pedido: %s")),
                                                     {OuTravessao(APedida.Gateway)})));
@@ -301,11 +303,19 @@ TItemVerificacao ItemServidoresDns(const TAdaptador& AAdaptador, const TConfigIP
 {
     const QString emUso = AAdaptador.Dns.isEmpty() ? QStringLiteral("—") : AAdaptador.DnsTexto();
     if (UsaOsServidoresDns(AAdaptador, ANova, ADnsAntes))
-        return {ueOk, Traduzir(QStringLiteral("O sistema usa os novos servidores DNS")), emUso, {}};
+        return {ueOk,
+                TraduzirDoSistema(QStringLiteral("O sistema usa os novos servidores DNS"),
+                                  QStringLiteral("O Windows usa os novos servidores DNS")),
+                emUso, {}};
     if (AAdaptador.Dns.isEmpty())
-        return {ueFalha, Traduzir(QStringLiteral("O sistema não usa nenhum DNS nesta placa")),
+        return {ueFalha,
+                TraduzirDoSistema(QStringLiteral("O sistema não usa nenhum DNS nesta placa"),
+                                  QStringLiteral("O Windows não usa nenhum DNS nesta placa")),
                 Preencher(Traduzir(QStringLiteral("Pedido: %s")), {ServidoresPedidos(ANova)}), Travessao};
-    return {ueFalha, Preencher(Traduzir(QStringLiteral("O sistema ainda usa o DNS %s")), {emUso}),
+    return {ueFalha,
+            Preencher(TraduzirDoSistema(QStringLiteral("O sistema ainda usa o DNS %s"),
+                                        QStringLiteral("O Windows ainda usa o DNS %s")),
+                      {emUso}),
             Preencher(Traduzir(QStringLiteral("Pedido: %s")), {ServidoresPedidos(ANova)}), Travessao};
 }
 
@@ -389,11 +399,18 @@ TTextosPermissao TextosPermissao(bool AElevado)
         return {Traduzir(QStringLiteral("Depois dá para desfazer com um clique.")),
                 Traduzir(QStringLiteral("O programa já tem permissão de administrador: nenhuma senha será pedida.")),
                 Traduzir(QStringLiteral("Aplicando a nova configuração. A conexão pode cair por alguns segundos."))};
-    return {Traduzir(QStringLiteral("O sistema vai pedir permissão de administrador. Depois dá para desfazer com um "
-                                    "clique.")),
-            Traduzir(QStringLiteral("O sistema vai pedir a senha de administrador. Digite-a na janela que aparecer.")),
-            Traduzir(QStringLiteral("Digite a senha de administrador quando o sistema pedir. A conexão pode cair por "
-                                    "alguns segundos."))};
+    return {TraduzirDoSistema(QStringLiteral("O sistema vai pedir permissão de administrador. Depois dá para desfazer "
+                                             "com um clique."),
+                              QStringLiteral("O Windows vai pedir permissão de administrador. Depois dá para desfazer "
+                                             "com um clique.")),
+            TraduzirDoSistema(
+                QStringLiteral("O sistema vai pedir a senha de administrador. Digite-a na janela que aparecer."),
+                QStringLiteral("O Windows vai pedir permissão de administrador. Clique em Sim na janela que "
+                               "aparecer.")),
+            TraduzirDoSistema(QStringLiteral("Digite a senha de administrador quando o sistema pedir. A conexão pode "
+                                             "cair por alguns segundos."),
+                              QStringLiteral("Aceite o pedido de permissão do Windows. A conexão pode cair por alguns "
+                                             "segundos."))};
 }
 
 TFalhaAplicar DescreverFalha(const TResultadoAplicar& AResultado)
@@ -401,8 +418,10 @@ TFalhaAplicar DescreverFalha(const TResultadoAplicar& AResultado)
     if (AResultado.Cancelado)
         return {Traduzir(QStringLiteral("Nada foi alterado")), ueAviso,
                 Traduzir(QStringLiteral("A permissão de administrador não foi concedida.")),
-                Traduzir(QStringLiteral("Para mudar o IP o sistema precisa da sua autorização. Clique em Tentar de "
-                                        "novo e digite a senha de administrador."))};
+                TraduzirDoSistema(QStringLiteral("Para mudar o IP o sistema precisa da sua autorização. Clique em "
+                                                 "Tentar de novo e digite a senha de administrador."),
+                                  QStringLiteral("Para mudar o IP o Windows precisa da sua autorização. Clique em "
+                                                 "Tentar de novo e escolha Sim."))};
     static_assert(PrazoDoRoteiroMs == 2 * 60 * 1000, "the texts say 2 minutes");
     // The elevated copy's own outcomes, each with what it means for the adapter.
     const auto comDetalhe = [&AResultado](const QString& ATexto) {
@@ -412,29 +431,38 @@ TFalhaAplicar DescreverFalha(const TResultadoAplicar& AResultado)
     {
     case CodigoRoteiroAusente:
         return {Traduzir(QStringLiteral("Nada foi alterado")), ueFalha,
-                Traduzir(QStringLiteral("O pedido de mudança não chegou ao sistema.")),
+                TraduzirDoSistema(QStringLiteral("O pedido de mudança não chegou ao sistema."),
+                                  QStringLiteral("O pedido de mudança não chegou ao Windows.")),
                 Traduzir(QStringLiteral("Nenhum comando foi executado. Tente de novo."))};
     case CodigoRoteiroRecusado:
         return {Traduzir(QStringLiteral("Nada foi alterado")), ueFalha,
-                Traduzir(QStringLiteral("O sistema recusou o pedido inteiro.")),
+                TraduzirDoSistema(QStringLiteral("O sistema recusou o pedido inteiro."),
+                                  QStringLiteral("O Windows recusou o pedido inteiro.")),
                 comDetalhe(Traduzir(QStringLiteral("O pedido chegou incompleto ou com um comando que o app não faz, "
                                                    "então nenhum comando foi executado. Tente de novo.")))};
     case CodigoPrazoEsgotado:
         return {Traduzir(QStringLiteral("Não foi possível aplicar")), ueFalha,
                 Traduzir(QStringLiteral("A mudança passou do tempo limite.")),
-                comDetalhe(Traduzir(QStringLiteral("O sistema parou a mudança depois de 2 minutos e parte dela pode "
-                                                   "ter sido feita. Confira a placa de rede e tente de novo.")))};
+                comDetalhe(TraduzirDoSistema(
+                    QStringLiteral("O sistema parou a mudança depois de 2 minutos e parte dela pode ter sido feita. "
+                                   "Confira a placa de rede e tente de novo."),
+                    QStringLiteral("O Windows parou a mudança depois de 2 minutos e parte dela pode ter sido feita. "
+                                   "Confira a placa de rede e tente de novo.")))};
     case CodigoResultadoPerdido:
         return {Traduzir(QStringLiteral("Não foi possível aplicar")), ueFalha,
                 Traduzir(QStringLiteral("Não deu para saber se a mudança foi feita.")),
-                Traduzir(QStringLiteral("O sistema não devolveu o resultado da mudança. Confira a placa de rede e "
-                                        "tente de novo."))};
+                TraduzirDoSistema(QStringLiteral("O sistema não devolveu o resultado da mudança. Confira a placa de "
+                                                 "rede e tente de novo."),
+                                  QStringLiteral("O Windows não devolveu o resultado da mudança. Confira a placa de "
+                                                 "rede e tente de novo."))};
     default:
         break;
     }
     return {Traduzir(QStringLiteral("Não foi possível aplicar")), ueFalha, Textos().ErroAoAtualizarIP,
             AResultado.Mensagem.isEmpty()
-                ? Traduzir(QStringLiteral("O sistema recusou a configuração. Confira os endereços e tente de novo."))
+                ? TraduzirDoSistema(
+                      QStringLiteral("O sistema recusou a configuração. Confira os endereços e tente de novo."),
+                      QStringLiteral("O Windows recusou a configuração. Confira os endereços e tente de novo."))
                 : AResultado.Mensagem};
 }
 
@@ -442,10 +470,15 @@ TFalhaAplicar DescreverEsperaInterrompida()
 {
     static_assert(PrazoDoRoteiroMs == 2 * 60 * 1000, "the texts say 2 minutes");
     return {Traduzir(QStringLiteral("O app parou de esperar")), ueAviso,
-            Traduzir(QStringLiteral("O sistema ainda não respondeu.")),
-            Traduzir(QStringLiteral("Se a senha já foi digitada, o sistema ainda pode fazer a mudança em até 2 "
-                                    "minutos, mas ela volta atrás sozinha, porque o app não vai mais confirmá-la. "
-                                    "Confira a placa de rede antes de tentar de novo."))};
+            TraduzirDoSistema(QStringLiteral("O sistema ainda não respondeu."),
+                              QStringLiteral("O Windows ainda não respondeu.")),
+            TraduzirDoSistema(
+                QStringLiteral("Se a senha já foi digitada, o sistema ainda pode fazer a mudança em até 2 minutos, mas "
+                               "ela volta atrás sozinha, porque o app não vai mais confirmá-la. Confira a placa de "
+                               "rede antes de tentar de novo."),
+                QStringLiteral("Se o pedido de permissão já foi aceito, o Windows ainda pode fazer a mudança em até 2 "
+                               "minutos, mas ela volta atrás sozinha, porque o app não vai mais confirmá-la. Confira a "
+                               "placa de rede antes de tentar de novo."))};
 }
 
 TOperacaoAplicar OperacaoAplicarPadrao()

@@ -27,9 +27,13 @@ TLinhaDns LinhaAutomatica(const TAdaptador* AAdaptador)
         linha.Ip1 = !AAdaptador->DnsManual && !AAdaptador->Dns.isEmpty() ? AAdaptador->Dns.first()
                                                                          : AAdaptador->Gateway;
     linha.IPs = linha.Ip1;
-    linha.Tags = QStringList{Traduzir(QStringLiteral("Padrão do sistema"))};
-    linha.Descricao = Traduzir(QStringLiteral("Usa o DNS que o roteador ou o provedor de internet fornece. É o que o "
-                                              "sistema usa se você não mudar nada."));
+    linha.Tags = QStringList{
+        TraduzirDoSistema(QStringLiteral("Padrão do sistema"), QStringLiteral("Padrão do Windows"))};
+    linha.Descricao = TraduzirDoSistema(
+        QStringLiteral("Usa o DNS que o roteador ou o provedor de internet fornece. É o que o sistema usa se você não "
+                       "mudar nada."),
+        QStringLiteral("Usa o DNS que o roteador ou o provedor de internet fornece. É o que o Windows usa se você não "
+                       "mudar nada."));
     linha.EmUso = AAdaptador && !AAdaptador->DnsManual;
     return linha;
 }

@@ -240,6 +240,17 @@ QString Traduzir(const QString& ATexto)
     return ATexto;
 }
 
+QString TraduzirDoSistema(const QString& ALinux, const QString& AWindows)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(ALinux);
+    return Traduzir(AWindows);
+#else
+    Q_UNUSED(AWindows);
+    return Traduzir(ALinux);
+#endif
+}
+
 void IniciarTextos(std::shared_ptr<const TLexico> ALexicon)
 {
     {

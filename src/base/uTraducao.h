@@ -79,6 +79,11 @@ const TTextos& Textos();
 /// text is empty or no entry matches exactly (case-sensitive; the first match wins).
 QString Traduzir(const QString& ATexto);
 
+/// Traduzir of the text as this build's users know their system: ALinux names it "o sistema"
+/// and asks for the administrator's password; AWindows names Windows and asks for a click on
+/// Sim in its permission prompt.
+QString TraduzirDoSistema(const QString& ALinux, const QString& AWindows);
+
 /// Fills the "%s" and "%d" of a translated template with AValores in order; "%%" is "%".
 QString Preencher(const QString& AModelo, const QStringList& AValores);
 

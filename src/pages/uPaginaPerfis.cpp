@@ -258,7 +258,8 @@ TUICard* TPaginaPerfis::NovoCartaoPerfil(const TPerfil& APerfil, int AIndice, bo
     tabela->Atualizar();
 
     TUIRotulo* uso = NovoRotulo(cartao,
-                                padrao ? Traduzir(QStringLiteral("Configuração padrão do sistema"))
+                                padrao ? TraduzirDoSistema(QStringLiteral("Configuração padrão do sistema"),
+                                                    QStringLiteral("Configuração padrão do Windows"))
                                        : TextoUltimoUso(APerfil.UltimoUso),
                                 12, {}, CorTextoSecundario, alTopo);
     uso->setObjectName(QStringLiteral("lblUso"));

@@ -566,8 +566,8 @@ void TFPrincipal::AtualizarTextos()
 
     const QSignalBlocker bloqueio(FCbbTema);
     FCbbTema->clear();
-    FCbbTema->addItems({Traduzir(QStringLiteral("Seguir o sistema")), Traduzir(QStringLiteral("Claro")),
-                        Traduzir(QStringLiteral("Escuro"))});
+    FCbbTema->addItems({TraduzirDoSistema(QStringLiteral("Seguir o sistema"), QStringLiteral("Seguir o Windows")),
+                        Traduzir(QStringLiteral("Claro")), Traduzir(QStringLiteral("Escuro"))});
     const int tema = FContexto->Config.Tema();
     FCbbTema->setCurrentIndex(tema >= 0 && tema < FCbbTema->count() ? tema : 0);
 

@@ -43,8 +43,13 @@ QString TextoDosLiterais(const QString& ALiterais)
 
 std::vector<TChamada> ChamadasComLiteral()
 {
-    static const QRegularExpression Chamada(QStringLiteral(
-        R"re(\bTraduzir\s*\(\s*(?:QStringLiteral\s*\(\s*)?((?:u8?\s*)?"(?:[^"\\\n]|\\.)*"(?:\s*(?:u8?)?"(?:[^"\\\n]|\\.)*")*))re"));
+    // One argument: adjacent literals, bare or inside QStringLiteral. TraduzirDoSistema's
+    // second argument, its Windows text, must be in the lexicon as well.
+    static const QString Argumento = QStringLiteral(
+        R"re(\s*(?:QStringLiteral\s*\(\s*)?((?:u8?\s*)?"(?:[^"\\\n]|\\.)*"(?:\s*(?:u8?)?"(?:[^"\\\n]|\\.)*")*))re");
+    static const QRegularExpression Chamada(QStringLiteral(R"re(\bTraduzir(?:DoSistema)?\s*\()re") + Argumento);
+    static const QRegularExpression SegundoArgumento(QStringLiteral(R"re(\bTraduzirDoSistema\s*\()re") + Argumento
+                                                     + QStringLiteral(R"re(\s*\)?\s*,)re") + Argumento);
     std::vector<TChamada> Chamadas;
     QDirIterator Arquivos(QStringLiteral(TALVANE_FONTES "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                           QDir::Files, QDirIterator::Subdirectories);
@@ -56,6 +61,16 @@ std::vector<TChamada> ChamadasComLiteral()
         const QString Fonte = QString::fromUtf8(Arquivo.readAll());
         for (const QRegularExpressionMatch& M : Chamada.globalMatch(Fonte))
             Chamadas.push_back({Arquivo.fileName(), TextoDosLiterais(M.captured(1))});
+        qsizetype Pares = 0;
+        for (const QRegularExpressionMatch& M : SegundoArgumento.globalMatch(Fonte))
+        {
+            Chamadas.push_back({Arquivo.fileName(), TextoDosLiterais(M.captured(2))});
+            ++Pares;
+        }
+        // A pair this reading missed would go unchecked: it fails the test instead.
+        if (!Arquivo.fileName().contains(QStringLiteral("/base/uTraducao."))
+            && Pares != Fonte.count(QStringLiteral("TraduzirDoSistema(")))
+            Chamadas.push_back({Arquivo.fileName(), QStringLiteral("(TraduzirDoSistema without two literal texts)")});
     }
     return Chamadas;
 }

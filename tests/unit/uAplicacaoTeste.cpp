@@ -10,6 +10,13 @@
 #include "uImpressaoQt.h"
 #include "uRelogioFalso.h"
 
+// The texts name the system as its users know it.
+#ifdef Q_OS_WIN
+#define SISTEMA "Windows"
+#else
+#define SISTEMA "sistema"
+#endif
+
 namespace
 {
 
@@ -193,18 +200,18 @@ TEST(ItemServidoresDns, DivergenciaDizEmPalavrasSimplesOQueOSistemaUsa)
 {
     TAdaptador roteador = Placa("192.168.15.20", true, {"192.168.15.1"});
     TItemVerificacao item = ItemServidoresDns(roteador, SoDns("1.1.1.1", "8.8.8.8"), {"192.168.15.1"});
-    EXPECT_EQ(item.Titulo, "O sistema ainda usa o DNS 192.168.15.1");
+    EXPECT_EQ(item.Titulo, "O " SISTEMA " ainda usa o DNS 192.168.15.1");
     EXPECT_EQ(item.Detalhe, "Pedido: 1.1.1.1 · 8.8.8.8");
 
     TAdaptador fixo = Placa("192.168.15.20", true, {"1.1.1.1"});
     fixo.DnsManual = true;
     item = ItemServidoresDns(fixo, TConfigIP::Automatica(), {"1.1.1.1"});
-    EXPECT_EQ(item.Titulo, "O sistema ainda usa o DNS 1.1.1.1");
+    EXPECT_EQ(item.Titulo, "O " SISTEMA " ainda usa o DNS 1.1.1.1");
     EXPECT_EQ(item.Detalhe, "Pedido: o DNS do roteador");
 
     item = ItemServidoresDns(Placa("192.168.15.20", true, {}), SoDns("1.1.1.1"), {"192.168.15.1"});
     EXPECT_EQ(item.Estado, ueFalha);
-    EXPECT_EQ(item.Titulo, "O sistema não usa nenhum DNS nesta placa");
+    EXPECT_EQ(item.Titulo, "O " SISTEMA " não usa nenhum DNS nesta placa");
 }
 
 TEST(ConferirConfiguracao, OQueOSistemaMostraContraOPedido)
@@ -238,20 +245,20 @@ TEST(ConferirConfiguracao, OQueOSistemaMostraContraOPedido)
          dhcp, false, roteador, {"ok|A placa está com o IP pedido"}},
         {"fixed, the DHCP client put its DNS back",
          placa({"192.168.0.50"}, false, "192.168.0.1", {"192.168.0.1"}, true), fixa, dhcp, false, roteador,
-         {"ok|A placa está com o IP pedido", "falha|O sistema ainda usa o DNS 192.168.0.1"}},
+         {"ok|A placa está com o IP pedido", "falha|O " SISTEMA " ainda usa o DNS 192.168.0.1"}},
         {"fixed address missing", placa({"192.168.0.20"}, true, "192.168.0.1", {"1.1.1.1", "8.8.8.8"}, true), fixa,
-         dhcp, false, roteador, {"falha|A placa não tem o IP 192.168.0.50", "ok|O sistema usa os novos servidores DNS"}},
+         dhcp, false, roteador, {"falha|A placa não tem o IP 192.168.0.50", "ok|O " SISTEMA " usa os novos servidores DNS"}},
         {"another mask", placa({"192.168.0.50"}, false, "192.168.0.1", {"1.1.1.1", "8.8.8.8"}, true, 16), fixa, dhcp,
-         false, roteador, {"falha|A placa usa a máscara 255.255.0.0", "ok|O sistema usa os novos servidores DNS"}},
+         false, roteador, {"falha|A placa usa a máscara 255.255.0.0", "ok|O " SISTEMA " usa os novos servidores DNS"}},
         {"the old fixed address stays",
          placa({"192.168.0.40", "192.168.0.50"}, false, "192.168.0.1", {"1.1.1.1", "8.8.8.8"}, true), fixa,
          fixaAntiga, false, {"9.9.9.9"},
-         {"falha|A placa ainda tem o IP antigo 192.168.0.40", "ok|O sistema usa os novos servidores DNS"}},
+         {"falha|A placa ainda tem o IP antigo 192.168.0.40", "ok|O " SISTEMA " usa os novos servidores DNS"}},
         {"another router", placa({"192.168.0.50"}, false, "192.168.0.254", {"1.1.1.1", "8.8.8.8"}, true), fixa, dhcp,
          false, roteador,
-         {"falha|O sistema ainda usa o roteador 192.168.0.254", "ok|O sistema usa os novos servidores DNS"}},
+         {"falha|O " SISTEMA " ainda usa o roteador 192.168.0.254", "ok|O " SISTEMA " usa os novos servidores DNS"}},
         {"no router", placa({"192.168.0.50"}, false, "", {"1.1.1.1", "8.8.8.8"}, true), fixa, dhcp, false, roteador,
-         {"falha|A placa está sem roteador", "ok|O sistema usa os novos servidores DNS"}},
+         {"falha|A placa está sem roteador", "ok|O " SISTEMA " usa os novos servidores DNS"}},
         {"address only: the servers are not part of it",
          placa({"192.168.0.50"}, false, "192.168.0.1", {"192.168.0.1"}, true), fixaSemDns, Fixa("192.168.0.40", "192.168.0.1"),
          false, roteador, {"ok|A placa está com o IP pedido"}},
@@ -262,15 +269,15 @@ TEST(ConferirConfiguracao, OQueOSistemaMostraContraOPedido)
          {"ok|A placa recebeu um IP do roteador"}},
         {"back to DHCP, the old fixed address stays beside the lease",
          placa({"192.168.0.40", "192.168.0.20"}, true, "192.168.0.1", roteador, false), dhcp, fixaAntiga, false,
-         {"9.9.9.9"}, {"falha|A placa ainda tem o IP antigo 192.168.0.40", "ok|O sistema usa os novos servidores DNS"}},
+         {"9.9.9.9"}, {"falha|A placa ainda tem o IP antigo 192.168.0.40", "ok|O " SISTEMA " usa os novos servidores DNS"}},
         {"back to DHCP, no lease", placa({"192.168.0.40"}, false, "192.168.0.1", {"9.9.9.9"}, true), dhcp, fixaAntiga,
          false, {"9.9.9.9"},
-         {"falha|A placa não recebeu um IP do roteador", "falha|O sistema ainda usa o DNS 9.9.9.9"}},
+         {"falha|A placa não recebeu um IP do roteador", "falha|O " SISTEMA " ainda usa o DNS 9.9.9.9"}},
         {"back to DHCP, a link-local address only", placa({"169.254.7.7"}, true, "", {}, false), dhcp, fixaAntiga,
          false, {"9.9.9.9"},
-         {"falha|A placa não recebeu um IP do roteador", "falha|O sistema não usa nenhum DNS nesta placa"}},
+         {"falha|A placa não recebeu um IP do roteador", "falha|O " SISTEMA " não usa nenhum DNS nesta placa"}},
         {"DNS only: no address lines", placa({"192.168.0.20"}, true, "192.168.0.1", {"192.168.0.1"}, false),
-         SoDns("1.1.1.1"), dhcp, true, roteador, {"falha|O sistema ainda usa o DNS 192.168.0.1"}},
+         SoDns("1.1.1.1"), dhcp, true, roteador, {"falha|O " SISTEMA " ainda usa o DNS 192.168.0.1"}},
     };
     for (const TCaso& caso : casos)
     {
@@ -620,9 +627,15 @@ TEST(DescreverConclusao, TituloSubtituloEOfertas)
 TEST(TextosPermissao, ComoAdministradorNenhumaSenhaEPrometida)
 {
     const TTextosPermissao usuario = TextosPermissao(false);
-    EXPECT_EQ(usuario.Formulario, "O sistema vai pedir permissão de administrador. Depois dá para desfazer com um clique.");
+    EXPECT_EQ(usuario.Formulario, "O " SISTEMA " vai pedir permissão de administrador. Depois dá para desfazer com um clique.");
+#ifdef Q_OS_WIN
+    // Windows asks for consent in its own prompt, Linux's agent for the password.
+    EXPECT_EQ(usuario.Revisao, "O Windows vai pedir permissão de administrador. Clique em Sim na janela que aparecer.");
+    EXPECT_EQ(usuario.Aplicando, "Aceite o pedido de permissão do Windows. A conexão pode cair por alguns segundos.");
+#else
     EXPECT_EQ(usuario.Revisao, "O sistema vai pedir a senha de administrador. Digite-a na janela que aparecer.");
     EXPECT_TRUE(usuario.Aplicando.contains("senha")) << usuario.Aplicando.toStdString();
+#endif
 
     const TTextosPermissao administrador = TextosPermissao(true);
     EXPECT_EQ(administrador.Formulario, "Depois dá para desfazer com um clique.");
@@ -638,7 +651,12 @@ TEST(DescreverFalha, ConsentimentoRecusadoOuConfiguracaoRecusada)
     EXPECT_EQ(recusado.Titulo, "Nada foi alterado");
     EXPECT_EQ(recusado.Estado, ueAviso);
     EXPECT_EQ(recusado.TituloAviso, "A permissão de administrador não foi concedida.");
+#ifdef Q_OS_WIN
+    EXPECT_EQ(recusado.TextoAviso, "Para mudar o IP o Windows precisa da sua autorização. Clique em Tentar de novo e "
+                                   "escolha Sim.");
+#else
     EXPECT_TRUE(recusado.TextoAviso.contains("senha")) << recusado.TextoAviso.toStdString();
+#endif
 
     const TFalhaAplicar comMensagem = DescreverFalha({false, false, "nmcli: invalid address"});
     EXPECT_EQ(comMensagem.Titulo, "Não foi possível aplicar");
@@ -646,7 +664,7 @@ TEST(DescreverFalha, ConsentimentoRecusadoOuConfiguracaoRecusada)
     EXPECT_EQ(comMensagem.TituloAviso, "Erro ao atualizar o ip, tente novamente");
     EXPECT_EQ(comMensagem.TextoAviso, "nmcli: invalid address");
 
-    EXPECT_EQ(DescreverFalha({}).TextoAviso, "O sistema recusou a configuração. Confira os endereços e tente de novo.");
+    EXPECT_EQ(DescreverFalha({}).TextoAviso, "O " SISTEMA " recusou a configuração. Confira os endereços e tente de novo.");
 }
 
 TEST(DescreverFalha, CadaDesfechoDaCopiaElevadaTemSeuTexto)
@@ -659,17 +677,17 @@ TEST(DescreverFalha, CadaDesfechoDaCopiaElevadaTemSeuTexto)
         QString TituloAviso;
         QString TextoAviso;
     } casos[] = {
-        {CodigoRoteiroAusente, "", "Nada foi alterado", "O pedido de mudança não chegou ao sistema.",
+        {CodigoRoteiroAusente, "", "Nada foi alterado", "O pedido de mudança não chegou ao " SISTEMA ".",
          "Nenhum comando foi executado. Tente de novo."},
         {CodigoRoteiroRecusado, "linha 2: lo não é uma placa de rede listada", "Nada foi alterado",
-         "O sistema recusou o pedido inteiro.",
+         "O " SISTEMA " recusou o pedido inteiro.",
          "O pedido chegou incompleto ou com um comando que o app não faz, então nenhum comando foi executado. Tente de "
          "novo.\nlinha 2: lo não é uma placa de rede listada"},
         {CodigoPrazoEsgotado, "", "Não foi possível aplicar", "A mudança passou do tempo limite.",
-         "O sistema parou a mudança depois de 2 minutos e parte dela pode ter sido feita. Confira a placa de rede e "
+         "O " SISTEMA " parou a mudança depois de 2 minutos e parte dela pode ter sido feita. Confira a placa de rede e "
          "tente de novo."},
         {CodigoResultadoPerdido, "", "Não foi possível aplicar", "Não deu para saber se a mudança foi feita.",
-         "O sistema não devolveu o resultado da mudança. Confira a placa de rede e tente de novo."},
+         "O " SISTEMA " não devolveu o resultado da mudança. Confira a placa de rede e tente de novo."},
     };
     for (const auto& caso : casos)
     {

@@ -19,6 +19,11 @@ namespace
 
 const QString EmUso = QStringLiteral("Em uso");
 const QString MaisRapido = QStringLiteral("Mais rápido");
+#ifdef Q_OS_WIN
+const QString PadraoDoSistema = QStringLiteral("Padrão do Windows");
+#else
+const QString PadraoDoSistema = QStringLiteral("Padrão do sistema");
+#endif
 
 /// An address from the router 192.168.0.20/24; DNS from the router unless ADns is given,
 /// which fixes it by hand.
@@ -55,7 +60,7 @@ TEST(MontarLinhasDns, RoteadorAutomaticoPrimeiroDepoisOCatalogoNaOrdem)
     EXPECT_EQ(linhas[0].Nome, QStringLiteral("Do roteador (automático)"));
     EXPECT_EQ(linhas[0].Ip1, QStringLiteral("192.168.0.1"));
     EXPECT_TRUE(linhas[0].EmUso);
-    EXPECT_EQ(linhas[0].Tags, (QStringList{EmUso, QStringLiteral("Padrão do sistema")}));
+    EXPECT_EQ(linhas[0].Tags, (QStringList{EmUso, PadraoDoSistema}));
     for (size_t i = 1; i < linhas.size(); ++i)
     {
         const TDns& provedor = catalogo.List()[i - 1];
@@ -79,7 +84,7 @@ TEST(MontarLinhasDns, DnsFixoAMaoMarcaOProvedorEMedeORoteador)
 
     EXPECT_FALSE(linhas[0].EmUso);
     EXPECT_EQ(linhas[0].Ip1, QStringLiteral("192.168.0.1"));
-    EXPECT_EQ(linhas[0].Tags, QStringList{QStringLiteral("Padrão do sistema")});
+    EXPECT_EQ(linhas[0].Tags, QStringList{PadraoDoSistema});
     EXPECT_TRUE(linhas[1].EmUso);
     EXPECT_EQ(linhas[1].Tags, (QStringList{EmUso, QStringLiteral("Privacidade")}));
     for (size_t i = 2; i < linhas.size(); ++i)
@@ -162,7 +167,7 @@ TEST(MarcarMaisRapido, DepoisDeEmUsoOuPrimeiroESemDuplicarAoMedirDeNovo)
 
     linhas = ComTempos(std::move(linhas), {5, 20, 10});
     MarcarMaisRapido(linhas);
-    EXPECT_EQ(linhas[0].Tags, (QStringList{MaisRapido, QStringLiteral("Padrão do sistema")}));
+    EXPECT_EQ(linhas[0].Tags, (QStringList{MaisRapido, PadraoDoSistema}));
     EXPECT_EQ(linhas[2].Tags, (QStringList{EmUso, QStringLiteral("Suporta IPv6")}));
 
     MarcarMaisRapido(linhas);

@@ -190,6 +190,26 @@ TEST(TLexico, DoProgramaTemOsTextosNomeadosEOsDoCatalogoDns)
     }
 }
 
+TEST_F(Traducao, TraduzirDoSistemaDaOTextoDestaConstrucaoNoIdiomaAtual)
+{
+    auto Lexico = std::make_shared<TLexico>(TLexico::DoPrograma());
+    const QString Erro = Lexico->CarregarIdioma(QStringLiteral(TALVANE_FONTES "/LANGS/en.lng"));
+    ASSERT_TRUE(Erro.isEmpty()) << Erro.toStdString();
+    const QString Linux = QStringLiteral("Seguir o sistema");
+    const QString Windows = QStringLiteral("Seguir o Windows");
+#ifdef Q_OS_WIN
+    const QString EmPortugues = Windows;
+    const QString EmIngles = QStringLiteral("Match Windows");
+#else
+    const QString EmPortugues = Linux;
+    const QString EmIngles = QStringLiteral("Match the system");
+#endif
+    IniciarTextos(Lexico);
+    EXPECT_EQ(TraduzirDoSistema(Linux, Windows), EmIngles);
+    IniciarTextos(nullptr);
+    EXPECT_EQ(TraduzirDoSistema(Linux, Windows), EmPortugues);
+}
+
 TEST(Preencher, PreencheNaOrdem)
 {
     const struct
