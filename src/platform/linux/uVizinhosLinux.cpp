@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -99,7 +100,7 @@ public:
 
 private:
     void Preparar(const QString& AIP);
-    void Aplicar(const TVizinhoNetlink& AVizinho, bool ADepoisDoPedido);
+    void Aplicar(const TVizinhoNetlink& AVizinho, double ALidoEmMs, bool ADepoisDoPedido);
     void RelerTabela(bool ADepoisDoPedido);
     int Pedir();
     void LerRespostasDosEnderecos();
@@ -111,6 +112,9 @@ private:
     // Taken before the watch begins: every confirmation notified after it is this lookup's.
     const double FInicio = RelogioMs();
     TSocketNetlink FEscuta{RTMGRP_NEIGH};
+    // When the notifications now waiting were, at the earliest, sent: the start of the
+    // previous read, which took every one sent before it.
+    double FNotificadasDesde = FInicio;
     TDescritor FUdp{::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)};
     TSocketNetlink FPedidos;
     std::vector<TAlvo> FAlvos;
@@ -163,11 +167,13 @@ void TVarredura::Preparar(const QString& AIP)
     ++FPendentes;
 }
 
-void TVarredura::Aplicar(const TVizinhoNetlink& AVizinho, bool ADepoisDoPedido)
+// ALidoEmMs is no later than the kernel's writing of AVizinho: its age then counts back to a
+// confirmation that is, if anything, earlier than the real one, however long the message
+// waited to be read. A late reading would take an old answer for one of this lookup.
+void TVarredura::Aplicar(const TVizinhoNetlink& AVizinho, double ALidoEmMs, bool ADepoisDoPedido)
 {
     if (AVizinho.Familia != AF_INET || AVizinho.Removido)
         return;
-    const double lidoEm = RelogioMs();
     const auto [inicio, fim] = FPorEndereco.equal_range(AVizinho.Destino);
     for (auto it = inicio; it != fim; ++it)
     {
@@ -177,7 +183,7 @@ void TVarredura::Aplicar(const TVizinhoNetlink& AVizinho, bool ADepoisDoPedido)
         const bool comMAC = TemMAC(AVizinho.MAC) && (AVizinho.Estado & (EstadosComMAC | NUD_PERMANENT));
         if (comMAC)
             alvo.MAC = FormatarMAC(AVizinho.MAC);
-        switch (AvaliarVizinho(AVizinho, FInicio, lidoEm, ADepoisDoPedido, alvo.EnderecoRespondeu))
+        switch (AvaliarVizinho(AVizinho, FInicio, ALidoEmMs, ADepoisDoPedido, alvo.EnderecoRespondeu))
         {
         case svRespondeu:
             Responder(alvo, alvo.MAC);
@@ -196,9 +202,10 @@ void TVarredura::RelerTabela(bool ADepoisDoPedido)
 {
     ndmsg pedido{};
     pedido.ndm_family = AF_INET;
+    const double pedidaEm = RelogioMs();
     if (const auto tabela = FPedidos.Despejar(RTM_GETNEIGH, QByteArray(reinterpret_cast<const char*>(&pedido), sizeof pedido)))
         for (const TVizinhoNetlink& vizinho : LerVizinhos(*tabela))
-            Aplicar(vizinho, ADepoisDoPedido);
+            Aplicar(vizinho, pedidaEm, ADepoisDoPedido);
 }
 
 QString TVarredura::MACLocal(const QByteArray& AEndereco)
@@ -328,8 +335,9 @@ void TVarredura::Executar(const QStringList& AIPs, const std::function<bool()>& 
             break;
         pollfd espera[2]{{FEscuta.Descritor(), POLLIN, 0}, {*FUdp, 0, 0}};
         ::poll(espera, FUdp.Valido() ? 2 : 1, static_cast<int>(std::min<double>(IntervaloEsperaMs, prazo - agora)) + 1);
+        const double notificadasDesde = std::exchange(FNotificadasDesde, RelogioMs());
         for (const TVizinhoNetlink& vizinho : LerVizinhos(FEscuta.LerPendentes()))
-            Aplicar(vizinho, true);
+            Aplicar(vizinho, notificadasDesde, true);
         LerRespostasDosEnderecos();
         if (RelogioMs() >= releituraEm)
         {

@@ -27,8 +27,8 @@ enum TSituacaoVizinho
     svLivre      // the kernel's resolution failed after this lookup asked for it
 };
 
-/// Judges AVizinho, read at ALidoEmMs during a lookup that started at AInicioMs (both on the
-/// monotonic clock). ADepoisDoPedido: the lookup has already asked the kernel to resolve the
+/// Judges AVizinho, written by the kernel no earlier than ALidoEmMs, during a lookup that
+/// started at AInicioMs (both on the monotonic clock). ADepoisDoPedido: the lookup has already asked the kernel to resolve the
 /// address, so a failure is this lookup's own. AEnderecoRespondeu: the address itself answered
 /// the lookup's datagram. An entry with a hardware address counts only when confirmed after
 /// the lookup started, or when the address answered: a cached answer may be of a device that
