@@ -22,6 +22,13 @@ using ::testing::_;
 using ::testing::NiceMock;
 using ::testing::Return;
 
+// The texts name the system as its users know it.
+#ifdef Q_OS_WIN
+#define SISTEMA "Windows"
+#else
+#define SISTEMA "sistema"
+#endif
+
 namespace
 {
 
@@ -390,7 +397,7 @@ TEST_F(Assistente, DnsSecundarioMudoOfereceTrocarNaPaginaDeDns)
     EXPECT_EQ(lista->Item(2)->Estado, ueAviso);
     EXPECT_EQ(lista->Item(2)->Titulo, "O DNS secundário não respondeu");
     EXPECT_EQ(lista->Item(5)->Estado, ueOk);
-    EXPECT_EQ(lista->Item(5)->Titulo, "O sistema usa os novos servidores DNS");
+    EXPECT_EQ(lista->Item(5)->Titulo, "O " SISTEMA " usa os novos servidores DNS");
     EXPECT_EQ(lista->Item(5)->Detalhe, "1.1.1.1 · 9.9.9.9");
     EXPECT_FALSE(Filho<QWidget>(janela.get(), "avisoPerfil")->isVisible());
 
@@ -415,7 +422,7 @@ TEST_F(Assistente, DnsQueOSistemaNaoAssumiuEhUmProblemaMesmoComNomesResolvendo)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(lista->Item(i)->Estado, ueOk) << lista->Item(i)->Titulo.toStdString();
     EXPECT_EQ(lista->Item(4)->Estado, ueFalha);
-    EXPECT_EQ(lista->Item(4)->Titulo, "O sistema ainda usa o DNS 192.168.0.1");
+    EXPECT_EQ(lista->Item(4)->Titulo, "O " SISTEMA " ainda usa o DNS 192.168.0.1");
     EXPECT_EQ(lista->Item(4)->Detalhe, "Pedido: 1.1.1.1 · 9.9.9.9");
     EXPECT_EQ(Texto(janela.get(), "titulo"), "Configuração aplicada, mas há um problema");
     EXPECT_TRUE(Botao(janela.get(), "botaoDesfazer")->isVisible());
@@ -433,7 +440,7 @@ TEST_F(Assistente, EnderecoAssumidoComODnsAntigoEhUmProblemaEmPalavrasSimples)
     EXPECT_EQ(lista->Item(4)->Estado, ueOk);
     EXPECT_EQ(lista->Item(4)->Titulo, "A placa está com o IP pedido");
     EXPECT_EQ(lista->Item(5)->Estado, ueFalha);
-    EXPECT_EQ(lista->Item(5)->Titulo, "O sistema ainda usa o DNS 192.168.0.1");
+    EXPECT_EQ(lista->Item(5)->Titulo, "O " SISTEMA " ainda usa o DNS 192.168.0.1");
     EXPECT_EQ(lista->Item(5)->Detalhe, "Pedido: 8.8.8.8 · 9.9.9.9");
     EXPECT_EQ(Texto(janela.get(), "titulo"), "Configuração aplicada, mas há um problema");
     EXPECT_TRUE(Filho<TUIPassos>(janela.get(), "passos")->Problema());
@@ -457,7 +464,7 @@ TEST_F(Assistente, DesfazerQueOSistemaNaoAssumiuNaoDizQueRestaurou)
     for (int i = 0; i < lista->Count(); ++i)
         if (lista->Item(i)->Estado == ueFalha)
             falhas << lista->Item(i)->Titulo;
-    EXPECT_EQ(falhas, QStringList({"A placa não recebeu um IP do roteador", "O sistema ainda usa o DNS 8.8.8.8 · 9.9.9.9"}));
+    EXPECT_EQ(falhas, QStringList({"A placa não recebeu um IP do roteador", "O " SISTEMA " ainda usa o DNS 8.8.8.8 · 9.9.9.9"}));
 }
 
 TEST_F(Assistente, DnsQueOClienteDhcpVaiTrocarEhAvisado)
@@ -474,7 +481,7 @@ TEST_F(Assistente, DnsQueOClienteDhcpVaiTrocarEhAvisado)
 
     TUIListaResultados* lista = Filho<TUIListaResultados>(janela.get(), "listaResultados");
     ASSERT_EQ(lista->Count(), 7) << "the five checks, the servers in use, the warning";
-    EXPECT_EQ(lista->Item(5)->Titulo, "O sistema usa os novos servidores DNS");
+    EXPECT_EQ(lista->Item(5)->Titulo, "O " SISTEMA " usa os novos servidores DNS");
     EXPECT_EQ(lista->Item(6)->Estado, ueAviso);
     EXPECT_EQ(lista->Item(6)->Titulo, "O DNS volta a ser o do roteador na renovação do IP");
     EXPECT_EQ(lista->Item(6)->Detalhe, "Para manter este DNS, use um IP fixo.");
@@ -569,7 +576,7 @@ TEST_F(Assistente, PararDeEsperarExplicaEDescartaARespostaAtrasada)
     TUIAviso* aviso = Filho<TUIAviso>(janela.get(), "avisoErro");
     EXPECT_TRUE(aviso->isVisible());
     EXPECT_EQ(aviso->Estado(), ueAviso);
-    EXPECT_EQ(aviso->RotuloTitulo()->Texto(), "O sistema ainda não respondeu.");
+    EXPECT_EQ(aviso->RotuloTitulo()->Texto(), "O " SISTEMA " ainda não respondeu.");
     EXPECT_TRUE(aviso->RotuloTexto()->Texto().contains("2 minutos")) << aviso->RotuloTexto()->Texto().toStdString();
     EXPECT_EQ(Botao(janela.get(), "botaoPrincipal")->Caption(), "Tentar de novo");
 

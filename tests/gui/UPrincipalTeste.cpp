@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
@@ -549,7 +550,8 @@ TEST_F(PrincipalTeste, BancoDanificadoNaoDerrubaEDizQualArquivo)
     }
     catch (const std::exception& erro)
     {
-        EXPECT_TRUE(QString::fromUtf8(erro.what()).contains(Arquivo(QStringLiteral("db.sdb")))) << erro.what();
+        EXPECT_TRUE(QString::fromUtf8(erro.what()).contains(QDir::toNativeSeparators(Arquivo(QStringLiteral("db.sdb")))))
+            << erro.what();
     }
     EXPECT_EQ(QFile(Arquivo(QStringLiteral("db.sdb"))).size(), 4096) << "the file is left as it was";
 }

@@ -34,7 +34,11 @@ namespace
 const QString Medindo = QStringLiteral("medindo…");
 const QString EmUso = QStringLiteral("Em uso");
 const QString MaisRapido = QStringLiteral("Mais rápido");
+#ifdef Q_OS_WIN
+const QString Padrao = QStringLiteral("Padrão do Windows");
+#else
 const QString Padrao = QStringLiteral("Padrão do sistema");
+#endif
 constexpr int Linhas = 10;
 
 /// @brief The made-up DNS servers: each answers in its own time (-1: never), at once or,

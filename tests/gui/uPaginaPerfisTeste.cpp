@@ -398,7 +398,7 @@ TEST_F(PaginaPerfis, MostrarNaBandejaGuardaAEscolha)
 // Narrow, the note wraps to three lines: its card grows to hold them, and shrinks back wide.
 TEST_F(PaginaPerfis, AvisoDaBandejaCresceComOTextoQuebrado)
 {
-    Abrir(512);
+    Abrir(440);
     auto* card = FPagina->findChild<TUICard*>(QStringLiteral("cardBandeja"));
     auto* texto = FPagina->findChild<TUIRotulo*>(QStringLiteral("lblBandeja"));
     const int linhas = AlturaTextoQuebrado(texto->font(), texto->width(), texto->Texto());

@@ -346,14 +346,19 @@ TEST_F(KitAcessivel, ListaEhLidaComOSeuRotulo)
         QComboBox* Lista;
         QString Rotulo;
     } casos[] = {{idioma, QStringLiteral("Idioma")}, {prefixo, QStringLiteral("Tamanho da rede")}, {solta, {}}};
+    // Linux screen readers take what a list shows for its name; Windows ones, its caption.
+#ifdef Q_OS_UNIX
+    const auto nomeEsperado = [](const QComboBox* ALista, const QString&) { return ALista->currentText(); };
+#else
+    const auto nomeEsperado = [](const QComboBox*, const QString& ARotulo) { return ARotulo; };
+#endif
     for (const auto& caso : casos)
     {
         const std::string quem = caso.Lista->currentText().toStdString();
         QAccessibleInterface* lista = Acessivel(caso.Lista);
         EXPECT_EQ(lista->role(), QAccessible::ComboBox) << quem;
-        // What it shows is both its value and, as Linux screen readers expect, its name.
         EXPECT_EQ(lista->text(QAccessible::Value), caso.Lista->currentText()) << quem;
-        EXPECT_EQ(lista->text(QAccessible::Name), caso.Lista->currentText()) << quem;
+        EXPECT_EQ(lista->text(QAccessible::Name), nomeEsperado(caso.Lista, caso.Rotulo)) << quem;
         EXPECT_EQ(Relacionados(caso.Lista, QAccessible::Label),
                   caso.Rotulo.isEmpty() ? QStringList() : QStringList{caso.Rotulo})
             << quem;
@@ -373,7 +378,7 @@ TEST_F(KitAcessivel, ListaEhLidaComOSeuRotulo)
     EXPECT_EQ(Relacionados(idioma, QAccessible::Label), QStringList{"Language"});
     EXPECT_EQ(Relacionados(prefixo, QAccessible::Label), QStringList{"Network size"});
     idioma->setCurrentIndex(1);
-    EXPECT_EQ(Acessivel(idioma)->text(QAccessible::Name), "English");
+    EXPECT_EQ(Acessivel(idioma)->text(QAccessible::Name), nomeEsperado(idioma, QStringLiteral("Language")));
 }
 
 TEST_F(KitAcessivel, ListaAbrePelaAcaoEMostraAsEntradas)

@@ -5,9 +5,9 @@
 # Qt, SQLite, GoogleTest, libcurl and SQLiteCpp are cross-built from Debian's own sources
 # (the versions this machine's Linux build uses) into a cache folder outside the clone;
 # a step whose output is there for the same version is skipped. Then the program and its
-# tests are built in BUILD; the unit tests run under wine64 in a network namespace that holds
-# only loopback, and the lab tests inside the test network's client. The cross tools are
-# installed by talvane.sh beforehand.
+# tests are built in BUILD; the unit and gui tests run under wine64 in a network namespace
+# that holds only loopback, and the lab tests inside the test network's client. The cross
+# tools are installed by talvane.sh beforehand.
 set -euo pipefail
 RAIZ=$1
 BUILD=$2
@@ -111,13 +111,12 @@ sqlite() {
   marcar sqlite "$versao"
 }
 
-# QtCore, Concurrent, Network (TLS by Schannel), Sql with the SQLite above, Test, and Gui
-# and Widgets for the program itself; the host's moc and rcc of the same version do the
-# generating. The mark names the modules, so a cache built before without the program's
-# are rebuilt.
+# The modules the program links: Core, Gui, Widgets and Test (its HTTP is libcurl's, its
+# database SQLiteCpp's); the host's moc and rcc of the same version do the generating. The
+# mark names the modules, so a cache built before with others is rebuilt.
 qt() {
   local versao fonte obra
-  versao="$(versao_de qt6-base-dev-tools) gui widgets"
+  versao="$(versao_de qt6-base-dev-tools) core gui widgets test"
   feito qt "$versao" && [ -x "$QT/bin/qt-cmake" ] && return 0
   fonte=$(fonte_de qt6-base-dev-tools)
   obra=$TRABALHO/qt
@@ -137,22 +136,21 @@ qt() {
 
 # Debian's source leaves out the tablet API's header that Windows' platform plugin includes:
 # the build goes without tablet events, which the program never asks for. Without OpenGL, its
-# run-time choice of OpenGL library goes too.
+# run-time choice of OpenGL library goes too. The program shows no JPEG and prints nothing;
+# FreeType stays for the offscreen platform, which the gui tests run on as on Linux.
 configurar_qt() {
   local fonte=$1 obra=$2
   cmake -S "$fonte" -B "$obra" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DCMAKE_INSTALL_PREFIX="$QT" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-    -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF \
+    -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_testlib=ON -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF \
+    -DFEATURE_concurrent=OFF -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_xml=OFF \
+    -DFEATURE_printsupport=OFF -DFEATURE_jpeg=OFF \
     -DFEATURE_openssl=OFF -DFEATURE_zstd=OFF -DFEATURE_icu=OFF -DFEATURE_glib=OFF \
-    -DFEATURE_concurrent=ON -DFEATURE_network=ON -DFEATURE_sql=ON -DFEATURE_testlib=ON \
-    -DFEATURE_sql_odbc=OFF -DFEATURE_sql_psql=OFF -DFEATURE_sql_mysql=OFF -DFEATURE_sql_ibase=OFF \
-    -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=ON \
-    -DSQLite3_INCLUDE_DIR="$PREFIXO/include" -DSQLite3_LIBRARY="$PREFIXO/lib/libsqlite3.a" \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF \
     -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF \
-    -DFEATURE_system_jpeg=OFF -DFEATURE_system_textmarkdownreader=OFF \
+    -DFEATURE_system_textmarkdownreader=OFF \
     -DFEATURE_tabletevent=OFF -DFEATURE_dynamicgl=OFF \
     >"$CACHE/qt-configurar.log"
 }
@@ -237,11 +235,12 @@ ambiente_wine() {
   mkdir -p "$WINEPREFIX"
 }
 
-# The unit tests in a namespace that holds only loopback.
+# The unit and gui tests in a namespace that holds only loopback; the gui ones draw on Qt's
+# offscreen platform, as on Linux.
 testes_wine() {
   ambiente_wine
   unshare --net -- sh -c 'ip link set lo up && exec "$@"' testes \
-    "$RAIZ/tools/windows/ctest-wine.sh" "$BUILD" unit "$JOBS"
+    "$RAIZ/tools/windows/ctest-wine.sh" "$BUILD" "unit|gui" "$JOBS"
 }
 
 # The lab tests inside the lab's client, where Wine's server runs too: IP Helper, ICMP and
