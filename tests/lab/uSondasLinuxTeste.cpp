@@ -600,6 +600,9 @@ TEST_F(SondasLinux, AparelhoQueSaiuNaoFicaEmUso)
         TChave saida({"exec", "aparelho1", "ip", "link", "set", "eth0", "down"},
                      {"exec", "aparelho1", "sh", "-c",
                       "ip link set eth0 up && ip route replace default via " + Var("LAN_ROTEADOR")});
+        // The table's ages count in 10 ms ticks: a device that left within a tick or two of
+        // its last answer still passes for one that answered the lookup.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         depois = consultar();
         ObterMAC(aparelhos.at(0), macAvulso);
     }
