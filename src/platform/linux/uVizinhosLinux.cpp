@@ -112,9 +112,6 @@ private:
     // Taken before the watch begins: every confirmation notified after it is this lookup's.
     const double FInicio = RelogioMs();
     TSocketNetlink FEscuta{RTMGRP_NEIGH};
-    // When the notifications now waiting were, at the earliest, sent: the start of the
-    // previous read, which took every one sent before it.
-    double FNotificadasDesde = FInicio;
     TDescritor FUdp{::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)};
     TSocketNetlink FPedidos;
     std::vector<TAlvo> FAlvos;
@@ -326,6 +323,9 @@ void TVarredura::Executar(const QStringList& AIPs, const std::function<bool()>& 
 
     const double prazo = RelogioMs() + tempoResolucao + FolgaResolucaoMs;
     double releituraEm = RelogioMs() + IntervaloReleituraMs;
+    // When the notifications now waiting were, at the earliest, sent: the start of the
+    // previous read, which took every one sent before it.
+    double notificadasDesde = FInicio;
     while (FPendentes > 0)
     {
         if (Cancelado(ACancelado))
@@ -335,9 +335,9 @@ void TVarredura::Executar(const QStringList& AIPs, const std::function<bool()>& 
             break;
         pollfd espera[2]{{FEscuta.Descritor(), POLLIN, 0}, {*FUdp, 0, 0}};
         ::poll(espera, FUdp.Valido() ? 2 : 1, static_cast<int>(std::min<double>(IntervaloEsperaMs, prazo - agora)) + 1);
-        const double notificadasDesde = std::exchange(FNotificadasDesde, RelogioMs());
+        const double desde = std::exchange(notificadasDesde, RelogioMs());
         for (const TVizinhoNetlink& vizinho : LerVizinhos(FEscuta.LerPendentes()))
-            Aplicar(vizinho, notificadasDesde, true);
+            Aplicar(vizinho, desde, true);
         LerRespostasDosEnderecos();
         if (RelogioMs() >= releituraEm)
         {
