@@ -259,7 +259,7 @@ TUICard* TPaginaPerfis::NovoCartaoPerfil(const TPerfil& APerfil, int AIndice, bo
 
     TUIRotulo* uso = NovoRotulo(cartao,
                                 padrao ? TraduzirDoSistema(QStringLiteral("Configuração padrão do sistema"),
-                                                    QStringLiteral("Configuração padrão do Windows"))
+                                                           QStringLiteral("Configuração padrão do Windows"))
                                        : TextoUltimoUso(APerfil.UltimoUso),
                                 12, {}, CorTextoSecundario, alTopo);
     uso->setObjectName(QStringLiteral("lblUso"));

@@ -28,10 +28,10 @@ enum TSituacaoVizinho
 };
 
 /// Judges AVizinho, written by the kernel no earlier than ALidoEmMs, during a lookup that
-/// started at AInicioMs (both on the monotonic clock). ADepoisDoPedido: the lookup has already asked the kernel to resolve the
-/// address, so a failure is this lookup's own. AEnderecoRespondeu: the address itself answered
-/// the lookup's datagram. An entry with a hardware address counts only when confirmed after
-/// the lookup started, or when the address answered: a cached answer may be of a device that
-/// has since left.
+/// started at AInicioMs (both on the monotonic clock). ADepoisDoPedido: the lookup has
+/// already asked the kernel to resolve the address, so a failure is this lookup's own.
+/// AEnderecoRespondeu: the address itself answered the lookup's datagram. An entry with a
+/// hardware address counts only when confirmed after the lookup started, or when the address
+/// answered: a cached answer may be of a device that has since left.
 TSituacaoVizinho AvaliarVizinho(const TVizinhoNetlink& AVizinho, double AInicioMs, double ALidoEmMs, bool ADepoisDoPedido,
                                 bool AEnderecoRespondeu);
